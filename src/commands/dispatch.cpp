@@ -1,0 +1,7 @@
+#include "commands/dispatch.h"
+
+namespace marrowen {
+
+void dispatch_command(GameState&, Console&) {}
+
+}  // namespace marrowen

@@ -1,0 +1,83 @@
+// The game's text console: an 80-column screen written piece by piece in 32 colours (16 to 31
+// blink), with the game's number text, a line reader with the field rules, and the fixed
+// 1.7-second pause. The Console keeps the screen model itself (row, column, colour, the piece
+// rule and the wrap at column 80) and passes finished output to a Terminal back end. It also
+// carries the game's random source and clock, so that one Console and one GameState are all a
+// rule needs.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "console/clock.h"
+#include "console/random.h"
+#include "console/terminal.h"
+
+namespace marrowen {
+
+inline constexpr int kScreenWidth = 80;
+inline constexpr size_t kMaxLineLength = 255;
+
+// Thrown by read_line when the input has ended (Ctrl-D on an empty line, the end of a pipe).
+struct EndOfInput : std::runtime_error {
+  EndOfInput() : std::runtime_error("end of input") {}
+};
+
+// The first field of a typed line: leading blanks, tabs and line feeds skipped; a field that
+// opens with a double quote runs to the next one (or the end); any other runs to the first comma
+// (or the end), trailing blanks kept.
+std::string first_field(std::string_view line);
+
+class Console {
+ public:
+  Console(Terminal& terminal, Clock& clock, RandomSource& random);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  void set_colour(int n) { colour_ = n; }
+  int colour() const { return colour_; }
+
+  void clear_screen();
+  // One piece: a piece that would cross column 80 but fits on a line starts a new line.
+  void print_text(std::string_view text);
+  // A number piece: the sign position, the digits, one trailing blank.
+  void print_number(double x, int digits = 7);
+  // Blanks that follow no piece rule.
+  void print_blanks(int n);
+  void end_line();
+  void locate(int row, int column);
+
+  // Prints the prompt (and "? " when asked), reads a line, returns its first field. Throws
+  // EndOfInput at the end of input.
+  std::string read_line(std::string_view prompt, bool question_mark = false);
+
+  // Waits 1.7 seconds by the time of day; reports midnight passing and starts again. Returns at
+  // once when pauses are switched off (--no-pause).
+  void pause();
+  void set_pauses(bool on) { pauses_ = on; }
+
+  int row() const { return row_; }
+  int column() const { return column_; }
+
+  void flush() { terminal_.flush(); }
+
+  RandomSource& random() { return random_; }
+  Clock& clock() { return clock_; }
+
+ private:
+  // Writes text at the cursor, wrapping at column 80 in the middle of anything.
+  void put(std::string_view text);
+  // Moves the model over text that the back end has echoed itself.
+  void advance(size_t width);
+
+  Terminal& terminal_;
+  Clock& clock_;
+  RandomSource& random_;
+  int colour_ = 7;
+  int row_ = 1;
+  int column_ = 1;  // 81 after the last column was written: the next character wraps
+  bool pauses_ = true;
+};
+
+}  // namespace marrowen

@@ -1,0 +1,31 @@
+// The game's two whole-number conversions and its number texts. They are kept apart on purpose:
+// the integer part (towards minus infinity) serves random draws and scores, the nearest whole
+// number (halves to even) serves table indexes and counts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace marrowen {
+
+// Rounded down, towards minus infinity: -2.5 gives -3.
+double integer_part(double x);
+
+// Nearest whole number, halves to the even neighbour: 2.5 gives 2, 3.5 gives 4. Values too large
+// for an index (and NaN) come out as a number far outside every table.
+long long to_index(double x);
+
+// The sign position (a blank, or "-") followed by the digits, with up to `digits` significant
+// digits and no trailing zeros after the decimal point: 4 gives " 4", -4 gives "-4".
+std::string number_text(double x, int digits = 7);
+
+// Reads a number from the start of `text` the way the command words take their arguments:
+// leading blanks and tabs skipped, then an optional sign, digits and one decimal point, up to
+// the first character that cannot continue it. No number gives 0.
+double leading_number(std::string_view text);
+
+// The number argument of a command: leading_number() of the last `k` characters of the line
+// (the whole line when it is shorter). KILL 9 gives 9, DROP 123 gives 23, KILL9 gives 0.
+double number_argument(std::string_view line, size_t k = 2);
+
+}  // namespace marrowen

@@ -1,0 +1,42 @@
+// The back end for pipes and files: the text the 80-column screen would show, row by row, each
+// row ended by LF, with no escape byte at all. A clear writes nothing; cursor moves work within
+// the rows drawn since the last clear. Rows are written out before every read so that a program
+// driving the game through pipes sees each prompt.
+#pragma once
+
+#include <cstdio>
+
+#include "console/line_source.h"
+#include "console/page_buffer.h"
+#include "console/terminal.h"
+
+namespace marrowen {
+
+class PlainTerminal : public Terminal {
+ public:
+  PlainTerminal(std::FILE* in, std::FILE* out) : input_(in), out_(out) {}
+  ~PlainTerminal() override;
+
+  void write(std::string_view text, int colour) override { page_.write(text, colour); }
+  void line_feed() override { page_.line_feed(); }
+  void clear() override;
+  void move_to(int row, int column) override { page_.move_to(row, column); }
+  std::optional<std::string> read_line(size_t max_chars, int column, int colour) override;
+  bool echoes_input() const override { return false; }
+  void flush() override;
+
+  // Writes out every row, the unfinished last one too, ended by LF (at the end of the program).
+  void finish();
+
+ private:
+  // Writes rows up to the cursor's; the cursor's row only as far as it is drawn, without LF.
+  void write_out(bool finish_last_row);
+
+  StreamLineSource input_;
+  std::FILE* out_;
+  PageBuffer page_;
+  int written_row_ = 1;      // first row not completely written out
+  size_t written_bytes_ = 0;  // bytes of that row already written out
+};
+
+}  // namespace marrowen

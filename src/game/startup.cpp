@@ -1,0 +1,191 @@
+#include "game/startup.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console/numbers.h"
+#include "devmode/developer.h"
+#include "game/game_end.h"
+#include "game/turn_loop.h"
+#include "world/loader.h"
+#include "world/world_data.h"
+
+namespace marrowen {
+
+namespace {
+
+// The banner spells MARROW in block letters, each drawn with copies of itself on a grid five
+// columns wide and eight rows tall, and EN in spaced capitals on the fourth row.
+constexpr std::string_view kBlockWord = "MARROW";
+constexpr std::string_view kSpacedWord = "E N";
+constexpr int kBannerRows = 8;
+
+std::array<std::string_view, kBannerRows> letter_shape(char letter) {
+  switch (letter) {
+    case 'M':
+      return {"M   M", "MM MM", "M M M", "M M M", "M   M", "M   M", "M   M", "M   M"};
+    case 'A':
+      return {" AAA ", "A   A", "A   A", "AAAAA", "A   A", "A   A", "A   A", "A   A"};
+    case 'R':
+      return {"RRRR ", "R   R", "R   R", "RRRR ", "R R  ", "R  R ", "R   R", "R   R"};
+    case 'O':
+      return {" OOO ", "O   O", "O   O", "O   O", "O   O", "O   O", "O   O", " OOO "};
+    default:  // 'W'
+      return {"W   W", "W   W", "W   W", "W   W", "W W W", "W W W", "WW WW", "W   W"};
+  }
+}
+
+void read_player_settings(GameState& state, Console& console) {
+  while (state.player_name.empty()) state.player_name = console.read_line("Enter your name:");
+  state.player_name += ' ';
+  console.end_line();
+  state.scroll_answer = console.read_line("Scrolling screen Y/N:", true);
+}
+
+}  // namespace
+
+void print_header_line(const GameState& state, Console& console) {
+  console.print_text("MARROWEN v");
+  console.print_number(state.version);
+  console.print_blanks(12);
+  console.print_text("by " + state.credit);
+  console.end_line();
+  console.end_line();
+  console.end_line();
+}
+
+void print_banner(Console& console) {
+  for (int row = 0; row < kBannerRows; ++row) {
+    std::string line;
+    for (const char letter : kBlockWord) {
+      line += ' ';
+      line += letter_shape(letter)[static_cast<size_t>(row)];
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    console.set_colour(14);
+    console.print_text(line);
+    if (row == 3) {
+      console.set_colour(10);
+      console.print_blanks(9);
+      console.print_text(kSpacedWord);
+    }
+    console.end_line();
+  }
+}
+
+void set_constants(GameState& state, WorldDataReader& reader) {
+  state.credit_year = kCreditYear;
+  state.credit = load_credit(reader);
+  state.room_count = kRoomCount;
+  state.item_count = kItemCount;
+  state.monster_count = kMonsterCount;
+  state.level_count = kLevelCount;
+  state.phoenix_rebirths = 0;
+  state.version = 1.12f;
+  state.title = "Marrowen";
+}
+
+void set_player_start(GameState& state) {
+  state.game_over = 0;
+  state.hit_points = 100;
+  state.level = 1;
+  state.hit_roll = 0;
+}
+
+void set_row_zero_and_modes(GameState& state) {
+  state.rooms[0].monster = 1;
+  state.carried[item::kNothing] = 1;
+  state.items[item::kNothing].name = "NOTHING";
+  if (state.player_name == kDeveloperNameCode) {
+    state.hit_points = 1000;
+    state.immortal = 1;
+  }
+}
+
+void load_new_game(GameState& state, std::string_view player_name, std::string_view scroll_answer) {
+  WorldDataReader reader(world_data_text());
+  set_constants(state, reader);
+  state.player_name = std::string(player_name) + ' ';
+  state.scroll_answer = std::string(scroll_answer);
+  state.current_room = 1;
+  load_world(reader, state);
+  set_player_start(state);
+  set_row_zero_and_modes(state);
+}
+
+int start_game(Console& console, const GameOptions& options) {
+  GameState state;
+  return start_game(state, console, options);
+}
+
+int start_game(GameState& state, Console& console, const GameOptions& options) {
+  // 1. Seed the random numbers.
+  if (options.seed) {
+    console.random().seed_with(*options.seed);
+  } else {
+    const double now = console.clock().seconds_since_midnight();
+    console.random().seed_with(static_cast<uint64_t>(now * 1e6));
+  }
+  state.scores_path = options.scores_path;
+  // 2-4. Colour, credit text, constants.
+  console.set_colour(7);
+  WorldDataReader reader(world_data_text());
+  set_constants(state, reader);
+
+  try {
+    // 5. The first title screen.
+    console.clear_screen();
+    print_header_line(state, console);
+    print_banner(console);
+    console.set_colour(7);
+    console.end_line();
+    console.print_text("Find the cup of justice to win this adventure!!");
+    console.end_line();
+    console.end_line();
+    console.end_line();
+    console.set_colour(12);
+    for (const std::string_view line :
+         {"Commands include:", "N S W E U to move,", "HELP, READ and TALK to get info,",
+          "LOOK or just L to see where you are.", "", "Typing HELP while playing gives more detailed help."}) {
+      console.print_text(line);
+      console.end_line();
+    }
+    console.set_colour(7);
+    console.end_line();
+    console.read_line("Press RETURN");
+
+    // 6-8. The second title screen, the name and the screen mode.
+    console.clear_screen();
+    print_header_line(state, console);
+    print_banner(console);
+    console.set_colour(7);
+    console.end_line();
+    read_player_settings(state, console);
+
+    // 9-14. The world and the first state.
+    state.current_room = 1;
+    LoadTrace trace;
+    if (state.player_name == kTraceName) {
+      trace = [&console](int room) {
+        console.print_number(room);
+        console.print_text("DONE");
+        console.end_line();
+      };
+    }
+    load_world(reader, state, trace);
+    set_player_start(state);
+    console.clear_screen();
+    set_row_zero_and_modes(state);
+
+    // 15. Play.
+    run_turn_loop(state, console);
+  } catch (const GameEnd& end) {
+    return end.exit_status;
+  } catch (const EndOfInput&) {
+    return 0;
+  }
+  return 0;
+}
+
+}  // namespace marrowen

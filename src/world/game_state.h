@@ -1,0 +1,135 @@
+// Everything one game remembers: the player, the start-up settings, the world tables (whose room
+// fields and phoenix values change in play) and the working values of the commands. One
+// GameState lives from start-up to the end of the program and is passed by reference to the
+// rules; a test builds its own.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "world/tables.h"
+
+namespace marrowen {
+
+// Item and monster numbers that the rules name.
+namespace item {
+inline constexpr int kNothing = 0;
+inline constexpr int kFortKey = 2;
+inline constexpr int kCrossbow = 5;
+inline constexpr int kArmour = 6;
+inline constexpr int kCake = 8;
+inline constexpr int kAxe = 9;
+inline constexpr int kCup = 10;
+inline constexpr int kKey = 11;
+inline constexpr int kFish = 12;
+inline constexpr int kKeyWest = 13;
+inline constexpr int kRedScroll = 14;
+inline constexpr int kBlueScroll = 15;
+inline constexpr int kGreenScroll = 16;
+inline constexpr int kDiamondRing = 17;
+inline constexpr int kIceRing = 19;
+inline constexpr int kWhiteScroll = 20;
+inline constexpr int kDivingSuit = 21;
+inline constexpr int kFireballStaff = 22;
+inline constexpr int kPinkScroll = 23;
+inline constexpr int kDemonsBracelet = 24;
+inline constexpr int kSeaweed = 25;
+inline constexpr int kPurpleScroll = 26;
+inline constexpr int kBlackKey = 27;
+inline constexpr int kCoralKey = 28;
+inline constexpr int kSpiral = 29;
+inline constexpr int kOpaqueHelmet = 31;
+inline constexpr int kLantern = 32;
+inline constexpr int kSmallBlackKey = 33;
+inline constexpr int kDecorativeKey = 34;
+inline constexpr int kMirror = 36;
+inline constexpr int kStarblazeKey = 37;
+inline constexpr int kStarShield = 38;
+inline constexpr int kAshes = 40;
+}  // namespace item
+
+namespace monster {
+inline constexpr int kElf = 1;
+inline constexpr int kObiWan = 9;
+inline constexpr int kThief = 11;
+inline constexpr int kLion = 15;
+inline constexpr int kDragon = 18;
+inline constexpr int kDrDoom = 19;
+inline constexpr int kIceMiner = 22;
+inline constexpr int kUntouchable = 24;
+inline constexpr int kSquid = 29;
+inline constexpr int kInvisible = 41;
+inline constexpr int kGhost = 49;
+inline constexpr int kPhoenix = 51;
+}  // namespace monster
+
+struct GameState {
+  // Constants, set at start-up.
+  std::string title;
+  float version = 0;
+  std::string credit;
+  int credit_year = 0;
+  int room_count = 0;
+  int item_count = 0;
+  int monster_count = 0;
+  int level_count = 0;
+
+  // The world tables; row 0 of each exists besides the loaded rows.
+  std::array<Item, kItemCount + 1> items{};
+  std::array<Monster, kMonsterCount + 1> monsters{};
+  std::array<Room, kRoomCount + 1> rooms{};
+  std::array<Notice, kNoticeRows + 1> notices{};
+  std::array<float, kLevelCount + 1> level_thresholds{};
+
+  // The player.
+  float current_room = 0;
+  float described_room = 0;
+  float hit_points = 0;
+  float level = 0;
+  float points = 0;
+  float hit_roll = 0;
+  float armour = 0;
+  float knight = 0;
+  float immortal = 0;
+  float game_over = 0;  // 0 playing, 1 died, 2 quit
+  std::array<float, kItemCount + 1> carried{};
+  float hits_for = 0;
+  float hits_against = 0;
+  float merlin_visits = 0;
+  float phoenix_rebirths = 0;
+
+  // Start-up settings and the line being obeyed.
+  std::string player_name;
+  std::string scroll_answer;
+  std::string command;
+
+  // Where the high scores are kept (the --scores option); the end sequence reads and writes it.
+  std::string scores_path = "MARROWEN.TXT";
+
+  // Working values of the commands and of the fight that outlive one stage.
+  float foe = 0;
+  float weapon_no = 0;
+  float object_no = 0;
+  float thief_present = 0;
+  float foe_weapon = 0;           // set with monster_blow_word, shared by the fight and CON
+  std::string monster_blow_word;  // keeps its appended "e" until the next fight or CON
+
+  // Lookups that turn a stored number into a row. The room number is checked by the callers
+  // (the guards of the command chain keep it inside the map).
+  Room& room(double number);
+  const Room& room(double number) const;
+  Room& here() { return room(current_room); }
+  const Room& here() const { return room(current_room); }
+
+  // True when `number` names an item row whose carried flag is 1; numbers outside the table
+  // are simply not carried.
+  bool carries(double number) const;
+
+  bool is_dead() const { return hit_points <= 0; }
+  bool has_cup() const { return carried[item::kCup] == 1; }
+};
+
+// Whether `number` is a row of a table with rows 0..count.
+bool is_row(double number, int count);
+
+}  // namespace marrowen

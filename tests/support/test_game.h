@@ -1,0 +1,98 @@
+// Test fixtures: a recording screen back end with scripted input, a fake clock, and a whole
+// game (state, console, random source) ready at the first description of room 1.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/clock.h"
+#include "console/console.h"
+#include "console/page_buffer.h"
+#include "console/random.h"
+#include "console/terminal.h"
+#include "world/game_state.h"
+
+namespace marrowen::testing {
+
+// One screen row with the colour of each character.
+struct ScreenRow {
+  std::string text;
+  std::vector<int> colours;
+  // The colour of the first character of `piece` in this row, or -1 when it is not there.
+  int colour_of(std::string_view piece) const;
+};
+
+// Records every row ever drawn (a clear starts a new page but keeps the old rows in the
+// transcript) and feeds scripted lines to read_line; after the last one the input ends.
+class RecordingTerminal : public Terminal {
+ public:
+  void write(std::string_view text, int colour) override { page_.write(text, colour); }
+  void line_feed() override { page_.line_feed(); }
+  void clear() override;
+  void move_to(int row, int column) override { page_.move_to(row, column); }
+  std::optional<std::string> read_line(size_t max_chars, int column, int colour) override;
+  bool echoes_input() const override { return false; }
+  void flush() override {}
+
+  void add_input(std::string line) { input_.push_back(std::move(line)); }
+  size_t input_left() const { return input_.size(); }
+
+  // Every row so far, the cleared pages first. The cursor's row is included when it holds text.
+  std::vector<ScreenRow> rows() const;
+  // The text of every row.
+  std::vector<std::string> lines() const;
+  // The rows of the current page only (since the last clear).
+  std::vector<ScreenRow> page_rows() const;
+  // Forgets everything drawn so far (the cursor stays where it is).
+  void forget();
+  int clears() const { return clears_; }
+  int reads() const { return reads_; }
+
+ private:
+  std::vector<ScreenRow> transcript_;
+  PageBuffer page_;
+  std::deque<std::string> input_;
+  int clears_ = 0;
+  int reads_ = 0;
+};
+
+// A clock that stands still until napped; each nap moves it on by `step` seconds.
+class FakeClock : public Clock {
+ public:
+  double seconds_since_midnight() override { return now; }
+  void nap() override {
+    now += step;
+    if (now >= 86400) now -= 86400;
+    ++naps;
+  }
+  Date today() override { return date; }
+
+  double now = 12 * 3600;
+  double step = 0.01;
+  int naps = 0;
+  Date date{7, 4, 1998};
+};
+
+// A whole game at the first description of room 1, with the name "Ann " unless given.
+struct TestGame {
+  explicit TestGame(std::string_view name = "Ann", std::string_view scroll_answer = "Y");
+
+  // Runs one command pass (armour, the command chain, finish_command) on `line` and returns the
+  // lines it printed.
+  std::vector<std::string> obey(std::string_view line);
+  // The command chain alone on `line`; returns the lines it printed.
+  std::vector<std::string> dispatch(std::string_view line);
+  // Lines printed since the last call of obey, dispatch or printed().
+  std::vector<std::string> printed();
+
+  GameState state;
+  RecordingTerminal terminal;
+  FakeClock clock;
+  RandomSource random{12345};
+  Console console{terminal, clock, random};
+};
+
+}  // namespace marrowen::testing
