@@ -25,7 +25,8 @@ void PageBuffer::write(std::string_view text, int colour) {
     const size_t to = byte_offset_of_column(row.text, column + width);
     row.text.replace(from, to - from, text);
     if (row.colours.size() < column + width) row.colours.resize(column + width);
-    std::fill_n(row.colours.begin() + static_cast<long>(column), width, static_cast<uint8_t>(colour));
+    std::fill_n(row.colours.begin() + static_cast<long>(column), width,
+                static_cast<uint8_t>(colour));
   }
   cursor_column_ += static_cast<int>(width);
 }

@@ -35,7 +35,7 @@ class PlainTerminal : public Terminal {
   StreamLineSource input_;
   std::FILE* out_;
   PageBuffer page_;
-  int written_row_ = 1;      // first row not completely written out
+  int written_row_ = 1;       // first row not completely written out
   size_t written_bytes_ = 0;  // bytes of that row already written out
 };
 

@@ -147,7 +147,8 @@ int start_game(GameState& state, Console& console, const GameOptions& options) {
     console.set_colour(12);
     for (const std::string_view line :
          {"Commands include:", "N S W E U to move,", "HELP, READ and TALK to get info,",
-          "LOOK or just L to see where you are.", "", "Typing HELP while playing gives more detailed help."}) {
+          "LOOK or just L to see where you are.", "",
+          "Typing HELP while playing gives more detailed help."}) {
       console.print_text(line);
       console.end_line();
     }

@@ -58,11 +58,11 @@ float WorldDataReader::read_number() {
     if (!((digits[i] >= '0' && digits[i] <= '9') || digits[i] == '.')) valid = false;
   }
   float number = 0;
-  const auto [end, error] =
-      std::from_chars(digits.data(), digits.data() + digits.size(), number, std::chars_format::fixed);
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number,
+                                            std::chars_format::fixed);
   if (!valid || error != std::errc() || end != digits.data() + digits.size()) {
-    throw WorldDataError("value " + std::to_string(values_read_) + " is not a number: " +
-                         value.text);
+    throw WorldDataError("value " + std::to_string(values_read_) +
+                         " is not a number: " + value.text);
   }
   return number;
 }
