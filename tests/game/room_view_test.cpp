@@ -1,0 +1,166 @@
+// What the player sees after a move or a look: the room description, the status line and the
+// inventory lists, and the prompt.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/describe.h"
+#include "game/status.h"
+#include "game/turn_loop.h"
+#include "support/test_game.h"
+
+namespace marrowen {
+namespace {
+
+using testing::ScreenRow;
+using testing::TestGame;
+
+std::vector<ScreenRow> describe(TestGame& game, int room) {
+  game.printed();
+  game.state.current_room = static_cast<float>(room);
+  describe_room(game.state, game.console);
+  return game.terminal.rows();
+}
+
+std::vector<std::string> texts(const std::vector<ScreenRow>& rows) {
+  std::vector<std::string> lines;
+  for (const ScreenRow& row : rows) lines.push_back(row.text);
+  return lines;
+}
+
+TEST(RoomDescription, CourtyardAtTheStart) {
+  TestGame game;
+  const auto rows = describe(game, 1);
+  EXPECT_EQ(texts(rows), (std::vector<std::string>{"", "You are in the courtyard of a castle", "",
+                                                   "Exits [ n s w e ]", "AXE is lying here.",
+                                                   "Merlin is here.", ""}));
+  EXPECT_EQ(rows[1].colours[0], 7);
+  EXPECT_EQ(rows[4].colour_of("AXE"), 10);
+  EXPECT_EQ(rows[5].colour_of("Merlin"), 15);
+}
+
+TEST(RoomDescription, HallwayWithTheElfInYellowAndNoticesInBrown) {
+  TestGame game;
+  auto rows = describe(game, 2);
+  EXPECT_EQ(texts(rows),
+            (std::vector<std::string>{"", "You are in the hallway", "", "Exits [ n s ]",
+                                      "an elf is standing here.", ""}));
+  EXPECT_EQ(rows[4].colours[0], 14);
+  rows = describe(game, 4);
+  EXPECT_EQ(rows[5].text, "a sign is here.");
+  EXPECT_EQ(rows[5].colours[0], 6);
+}
+
+TEST(RoomDescription, ExitsLines) {
+  struct Case {
+    int room;
+    const char* exits;
+  };
+  const Case cases[] = {{65, "Exits [None! ]"},  {90, "Exits [None! ]"},  {97, "Exits [None! ]"},
+                        {110, "Exits [None! ]"}, {115, "Exits [None! ]"}, {105, "Exits [ n u ]"},
+                        {114, "Exits [ s u ]"},  {3, "Exits [ w e ]"}};
+  for (const Case& c : cases) {
+    TestGame game;
+    EXPECT_EQ(describe(game, c.room)[3].text, c.exits) << c.room;
+  }
+}
+
+TEST(RoomDescription, UnlistedMonstersUnderwaterDarkAndImmortal) {
+  TestGame game;
+  auto lines = texts(describe(game, 99));  // the Invisible Elemental guards the cup
+  EXPECT_EQ(lines[4], "CUP OF JUSTICE is lying here.");
+  EXPECT_EQ(lines.size(), 6u);
+
+  game.state.carried[item::kDivingSuit] = 1;
+  auto rows = describe(game, 73);
+  EXPECT_EQ(rows[5].text, "You are underwater.");
+  EXPECT_EQ(rows[5].colours[0], 9);
+  rows = describe(game, 97);
+  EXPECT_EQ(rows.back().colours.size(), 0u);
+  EXPECT_EQ(rows[rows.size() - 2].text, "Darkness surrounds you.");
+  EXPECT_EQ(rows[rows.size() - 2].colours[0], 5);
+
+  game.state.immortal = 1;
+  EXPECT_EQ(describe(game, 1)[1].text, "You are in the courtyard of a castle [ 1 ]");
+  EXPECT_EQ(describe(game, 58)[1].text, "You are you are in the hound's pit [ 58 ]");
+}
+
+TEST(RoomDescription, TheClearingModeStartsOnACleanScreen) {
+  TestGame game("Ann", "N");
+  describe(game, 2);
+  EXPECT_EQ(game.terminal.clears(), 1);
+  EXPECT_EQ(game.terminal.page_rows().front().text, "You are in the hallway");
+}
+
+TEST(Status, TheNewPlayer) {
+  TestGame game;
+  game.printed();
+  show_status(game.state, game.console);
+  EXPECT_EQ(game.printed(),
+            (std::vector<std::string>{"You are Ann  (level  1 )", "You are carrying nothing.",
+                                      "You could wield nothing.",
+                                      "You are wearing only your normal clothes.", ""}));
+}
+
+TEST(Status, ListsTitlesAndItemsInNumberOrder) {
+  TestGame game;
+  game.state.level = 12;
+  game.state.immortal = 1;
+  game.state.knight = 1;
+  for (int i : {item::kKey, item::kAxe, item::kMirror, item::kArmour, item::kLantern}) {
+    game.state.carried[i] = 1;
+  }
+  game.printed();
+  show_status(game.state, game.console);
+  const auto rows = game.terminal.rows();
+  EXPECT_EQ(
+      texts(rows),
+      (std::vector<std::string>{
+          "You are Ann  (level  12 )", "You are an Immortal.", "You are a Knight of Justice.",
+          "You are carrying KEY[ 11 ],  LANTERN[ 32 ],  ",
+          "You could wield AXE[ 9 ],  MIRROR[ 36 ],  ", "You are wearing ARMOUR[ 6 ],  ", ""}));
+  EXPECT_EQ(rows[1].colours[0], 3);
+  EXPECT_EQ(rows[3].colours[0], 7);
+}
+
+TEST(Status, ALongListBreaksBetweenPieces) {
+  TestGame game;
+  for (int i = 1; i <= kItemCount; ++i) game.state.carried[i] = 1;
+  game.printed();
+  show_status(game.state, game.console);
+  const auto lines = game.printed();
+  ASSERT_GT(lines.size(), 6u);
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 80u);
+  // Every name stands whole on one row.
+  for (int i = 1; i <= kItemCount; ++i) {
+    const std::string& name = game.state.items[i].name;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(name + "[") != std::string::npos;
+    })) << name;
+  }
+}
+
+TEST(Prompt, RoundsHitPointsHalvesUp) {
+  struct Case {
+    float hit_points;
+    float points;
+    const char* prompt;
+  };
+  const Case cases[] = {{100, 0, " 100 H   0 P>"},
+                        {88.5f, 12, " 89 H   12 P>"},
+                        {88.4f, 0, " 88 H   0 P>"},
+                        {-3, 0, "-3 H   0 P>"},
+                        {5, 250.75f, " 5 H   250 P>"}};
+  for (const Case& c : cases) {
+    TestGame game;
+    game.state.hit_points = c.hit_points;
+    game.state.points = c.points;
+    game.terminal.add_input("");
+    game.printed();
+    read_command(game.state, game.console);
+    EXPECT_EQ(game.printed().front(), c.prompt);
+  }
+}
+
+}  // namespace
+}  // namespace marrowen
