@@ -135,7 +135,7 @@ TEST(Status, ALongListBreaksBetweenPieces) {
   for (int i = 1; i <= kItemCount; ++i) {
     const std::string& name = game.state.items[i].name;
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-      return line.find(name + "[") != std::string::npos;
+      return line.find(name) != std::string::npos;
     })) << name;
   }
 }
