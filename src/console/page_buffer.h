@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/terminal.h"
+
 namespace marrowen {
 
 class PageBuffer {
@@ -39,6 +41,17 @@ class PageBuffer {
   int first_row_ = 1;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
+};
+
+// A back end that draws into a PageBuffer; subclasses decide what happens with the rows.
+class PageTerminal : public Terminal {
+ public:
+  void write(std::string_view text, int colour) override { page_.write(text, colour); }
+  void line_feed() override { page_.line_feed(); }
+  void move_to(int row, int column) override { page_.move_to(row, column); }
+
+ protected:
+  PageBuffer page_;
 };
 
 }  // namespace marrowen

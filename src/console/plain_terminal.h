@@ -12,15 +12,12 @@
 
 namespace marrowen {
 
-class PlainTerminal : public Terminal {
+class PlainTerminal : public PageTerminal {
  public:
   PlainTerminal(std::FILE* in, std::FILE* out) : input_(in), out_(out) {}
   ~PlainTerminal() override;
 
-  void write(std::string_view text, int colour) override { page_.write(text, colour); }
-  void line_feed() override { page_.line_feed(); }
   void clear() override;
-  void move_to(int row, int column) override { page_.move_to(row, column); }
   std::optional<std::string> read_line(size_t max_chars, int column, int colour) override;
   bool echoes_input() const override { return false; }
   void flush() override;
@@ -34,7 +31,6 @@ class PlainTerminal : public Terminal {
 
   StreamLineSource input_;
   std::FILE* out_;
-  PageBuffer page_;
   int written_row_ = 1;       // first row not completely written out
   size_t written_bytes_ = 0;  // bytes of that row already written out
 };

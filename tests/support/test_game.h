@@ -27,12 +27,9 @@ struct ScreenRow {
 
 // Records every row ever drawn (a clear starts a new page but keeps the old rows in the
 // transcript) and feeds scripted lines to read_line; after the last one the input ends.
-class RecordingTerminal : public Terminal {
+class RecordingTerminal : public PageTerminal {
  public:
-  void write(std::string_view text, int colour) override { page_.write(text, colour); }
-  void line_feed() override { page_.line_feed(); }
   void clear() override;
-  void move_to(int row, int column) override { page_.move_to(row, column); }
   std::optional<std::string> read_line(size_t max_chars, int column, int colour) override;
   bool echoes_input() const override { return false; }
   void flush() override {}
@@ -53,7 +50,6 @@ class RecordingTerminal : public Terminal {
 
  private:
   std::vector<ScreenRow> transcript_;
-  PageBuffer page_;
   std::deque<std::string> input_;
   int clears_ = 0;
   int reads_ = 0;
