@@ -1,0 +1,138 @@
+#include "commands/information.h"
+
+#include <array>
+#include <string_view>
+
+#include "combat/fight.h"
+#include "commands/line_tests.h"
+
+namespace marrowen {
+
+namespace {
+
+void print_line(Console& console, std::string_view text) {
+  console.print_text(text);
+  console.end_line();
+}
+
+bool is_armour_item(int item) {
+  return item == item::kArmour || item == item::kDiamondRing || item == item::kIceRing ||
+         item == item::kDemonsBracelet || item == item::kOpaqueHelmet || item == item::kStarShield;
+}
+
+}  // namespace
+
+bool addresses_notice_here(const GameState& state) {
+  const float feature = state.here().feature;
+  if (!is_row(feature, kNoticeRows) || state.command.size() <= 3) return false;
+  // Rooms without a notice look up an empty verb, which no four characters equal.
+  const std::string& verb = state.notices[static_cast<size_t>(to_index(feature))].verb;
+  return std::string_view(state.command).substr(0, 4) == verb;
+}
+
+void show_notice(GameState& state, Console& console) {
+  console.set_colour(10);
+  print_line(console, state.notices[static_cast<size_t>(to_index(state.here().feature))].text);
+  console.set_colour(7);
+}
+
+void show_help(GameState& state, Console& console) {
+  console.set_colour(12);
+  print_line(console, "Type L or LOOK to see where you are. Pick up things with GET.");
+  print_line(console, "Type REC to come back to Merlin if you're low on hit points (H).");
+  print_line(console, "Type READ to read signs or examine doors.");
+  print_line(console, "Type TALK to talk to people in brown text.");
+  print_line(console, "KILL n      uses weapon n to kill anyone in yellow text.");
+  print_line(console, "            e.g. if you have the AXE[ 9 ] type KILL 9");
+  print_line(console, "Type RECITE colour to use magic scrolls. e.g. RECITE RED");
+  print_line(console, "Type DROP <object number> to drop something. e.g. DROP 9");
+  print_line(console, "Type SC to find out stats about yourself or CON to see a monster's stats.");
+  if (!state.carries(item::kArmour)) {
+    print_line(console, "Get armour to reduce monster damage during a fight.");
+  }
+  print_line(console, "Type EX <object number> to examine something. e.g. EX 4");
+  print_line(console, "Type UNLOCK - when you think it's appropriate!");
+  print_line(console, "The order of weapon strength is :");
+  print_line(console, "OBLITERATE > crush > pound > slash > hit > knock > slap > miss");
+  print_line(console, "Type EAT to eat all food you're carrying. Type QUIT, then L to quit.");
+  print_line(console,
+             "You cannot save the game at any time. Type HELP to see this info at any time.");
+}
+
+void show_player_stats(GameState& state, Console& console) {
+  // The next level's threshold. The table ends at the last level, so a player who holds it is
+  // measured against the last threshold rather than a row that does not exist.
+  long long next = to_index(state.level) + 1;
+  if (next > kLevelCount) next = kLevelCount;
+  if (next < 0) next = 0;
+  const double threshold = state.level_thresholds[static_cast<size_t>(next)];
+
+  console.print_text("You require ");
+  console.print_number(threshold - static_cast<double>(state.points) + 1);
+  console.print_text(" more to level.");
+  console.end_line();
+  console.print_text("Your Hitroll is ");
+  console.print_number(state.hit_roll);
+  console.print_text("/ 1000");
+  console.end_line();
+  console.print_text("Your armour is ");
+  console.print_number(state.armour);
+  console.print_text("/ 9");
+  console.end_line();
+  console.print_text("For: ");
+  console.print_number(state.hits_for);
+  console.print_text(" v ");
+  console.print_number(state.hits_against);
+  console.print_text(" :Against");
+  console.end_line();
+}
+
+void show_monster_stats(GameState& state, Console& console) {
+  const int monster = monster_here(state);
+  if (monster == 0) return;
+  choose_monster_blow_word(state);
+  const Monster& row = monster_row(state, monster);
+  console.print_text(row.name);
+  console.print_text(" has ");
+  console.print_number(row.hit_points);
+  console.print_text(" hit points and his weapon can ");
+  console.print_text(state.monster_blow_word);
+  console.print_text(" you.");
+  console.end_line();
+}
+
+void examine_item(GameState& state, Console& console, int item) {
+  if (item < 0 || item > kItemCount) return;
+  const Item& row = state.items[static_cast<size_t>(item)];
+  console.end_line();
+  console.print_text("You examine the ");
+  console.print_text(row.name);
+  console.end_line();
+
+  console.set_colour(6);
+  if (row.strength > 0) {
+    console.print_text("It can be used as a weapon of strength ");
+    console.print_number(row.strength);
+    console.print_text(".");
+    console.end_line();
+  }
+  if (is_armour_item(item)) print_line(console, "It adds to your armour.");
+  if (item == item::kCup) print_line(console, "It gives you bonus points at the end.");
+  if (row.kind == 2) print_line(console, "It is worn, rather than carried.");
+  if (row.kind == 1 && row.strength < 3)
+    print_line(console, "It is an object that can be carried.");
+  const std::string_view name = row.name;
+  if (name.find("MAGIC") != std::string_view::npos ||
+      name.find("SCROLL") != std::string_view::npos) {
+    print_line(console, "It has a magic feel about it.");
+  }
+  if (name.find("KEY") != std::string_view::npos) {
+    print_line(console, "It looks like it might UNLOCK something.");
+  }
+}
+
+void show_exam_hint(GameState&, Console& console) {
+  print_line(console, "Use READ to examine things in brown type, EX <n> for objects.");
+}
+
+}  // namespace marrowen

@@ -1,0 +1,17 @@
+// The nine locks that UNLOCK opens: eight doors and gates, each a wall until its key opens it, and
+// the safe in the wine cellar. A lock lives only in the room table: an exit that names its own
+// room is shut, and once opened it stays open for the rest of the game.
+#pragma once
+
+#include "console/console.h"
+#include "world/game_state.h"
+
+namespace marrowen {
+
+inline constexpr int kLockCount = 9;
+
+// Opens lock `number` (1..9) when the player stands in its room and carries its key; otherwise
+// nothing happens and nothing is said. The caller has matched UNLOCK.
+void open_lock(GameState& state, Console& console, int number);
+
+}  // namespace marrowen

@@ -1,0 +1,65 @@
+#include "commands/movement.h"
+
+namespace marrowen {
+
+namespace {
+
+void step_back(GameState& state) { state.current_room = state.described_room; }
+
+bool feature_is(const GameState& state, int feature) { return state.here().feature == feature; }
+
+}  // namespace
+
+void move_through_exit(GameState& state, int direction) {
+  state.current_room = state.here().exits[static_cast<size_t>(direction)];
+}
+
+bool has_way_up(const GameState& state) { return feature_is(state, kFeatureUp); }
+
+void move_up(GameState& state) {
+  state.current_room = static_cast<float>(static_cast<double>(state.current_room) + 1);
+}
+
+bool is_off_the_map(const GameState& state) {
+  // Above the last room is the rule; a number that is no row at all (below 0) can only come from
+  // a developer command and is kept out the same way rather than read outside the map.
+  return state.current_room > state.room_count || !is_row(state.current_room, kRoomCount);
+}
+
+void refuse_room_off_the_map(GameState& state, Console& console) {
+  console.print_text("Room under construction :-(");
+  console.end_line();
+  step_back(state);
+}
+
+bool is_underwater_without_suit(const GameState& state) {
+  return feature_is(state, kFeatureUnderwater) && !state.carries(item::kDivingSuit);
+}
+
+void refuse_underwater_room(GameState& state, Console& console) {
+  console.print_text("It's not sensible to be underwater without a diving suit.");
+  console.end_line();
+  step_back(state);
+}
+
+bool is_dark_without_light(const GameState& state) {
+  return feature_is(state, kFeatureDark) && !state.carries(item::kLantern);
+}
+
+void refuse_dark_room(GameState& state, Console& console) {
+  console.print_text("It's too dark that way without a light.");
+  console.end_line();
+  step_back(state);
+}
+
+void suffer_underwater_damage(GameState& state, Console& console) {
+  console.print_text("You are underwater without a diving suit - you suffer 4HPs damage!");
+  console.end_line();
+  state.hit_points = static_cast<float>(static_cast<double>(state.hit_points) - 4);
+}
+
+void look_again(GameState& state) { state.described_room = 0; }
+
+void return_to_merlin(GameState& state) { state.current_room = 1; }
+
+}  // namespace marrowen
