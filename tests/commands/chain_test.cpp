@@ -1,0 +1,319 @@
+// The command chain as a whole: how words are matched, the monster's block, the order in which the
+// stages meet on one line, the guards, the refused verbs, the CAPS LOCK notice and the death check.
+#include <gtest/gtest.h>
+
+#include "commands/command_game.h"
+#include "commands/dispatch.h"
+
+namespace marrowen::testing {
+namespace {
+
+const Lines kCapsLock = {"", "Please use CAPS LOCK throughout this game."};
+
+TEST(CommandChain, WordsMatchTheWholeLineOrItsLeadingCharacters) {
+  struct Case {
+    int room;
+    int item;  // carried besides NOTHING, 0 for none
+    const char* line;
+    Lines printed;
+    int room_after;
+  };
+  const Case cases[] = {
+      // Whole-line words: any extra character fails.
+      {1, 0, "N", {}, 2},
+      {1, 0, "S", {}, 4},
+      {1, 0, "W", {}, 5},
+      {1, 0, "E", {}, 3},
+      {1, 0, "N ", {}, 1},
+      {1, 0, "NORTH", {}, 1},
+      {1, 0, "n", kCapsLock, 1},
+      {1, 0, "HELP ", {}, 1},
+      {1, 0, "SC ", {}, 1},
+      {1, 0, "KILL MERLIN ", {}, 1},
+      {1, 0, "KI MERLIN", {"He wouldn't like it..."}, 1},
+      {22, item::kRedScroll, "RECITE RED ", {}, 22},
+      // Leading characters: what follows is ignored, a shorter line fails.
+      {1, 0, "GET", {"You pick up the AXE"}, 1},
+      {1, 0, "GETTING THE AXE", {"You pick up the AXE"}, 1},
+      {1, 0, "GE", {}, 1},
+      {1, 0, "get", kCapsLock, 1},
+      {22, item::kAxe, "DROP 9", {"You drop the AXE"}, 22},
+      {22, item::kAxe, "DROP", {}, 22},
+      {22, item::kAxe, "DROP9", {}, 22},
+      // A line that matches nothing prints nothing.
+      {1, 0, "XYZZY", {}, 1},
+      {1, 0, "", {}, 1},
+  };
+  for (const Case& c : cases) {
+    CommandGame game;
+    game.in(c.room);
+    if (c.item != 0) game.holding({c.item});
+    EXPECT_EQ(game.dispatch(c.line), c.printed) << '"' << c.line << '"';
+    EXPECT_EQ(game.state.current_room, c.room_after) << '"' << c.line << '"';
+  }
+}
+
+TEST(CommandChain, MonsterStopsEveryLineThatBeginsWithItsRoomsPrefix) {
+  struct Case {
+    int room;
+    const char* line;
+  };
+  // Prefixes of one to four characters: E, GET, G, R, REC, U.
+  const Case blocked[] = {{3, "E"},           {3, "EX 4"},   {3, "EAT"},     {3, "EXAM"},
+                          {2, "GET"},         {2, "GETAXE"}, {45, "GO"},     {45, "GET"},
+                          {35, "REC"},        {35, "READ"},  {35, "RUB"},    {65, "REC"},
+                          {65, "RECITE RED"}, {105, "U"},    {105, "UNLOCK"}};
+  for (const Case& c : blocked) {
+    CommandGame game;
+    game.in(c.room).holding({item::kRedScroll});
+    const float hit_points = game.state.hit_points;
+    EXPECT_EQ(game.dispatch(c.line), (Lines{game.monster_name(c.room) + " stops you!"}))
+        << c.room << " " << c.line;
+    EXPECT_EQ(game.state.current_room, c.room) << c.line;
+    EXPECT_EQ(game.state.hit_points, hit_points) << c.line;
+    EXPECT_EQ(game.state.command, "") << c.line;
+  }
+
+  CommandGame game;
+  game.in(3);
+  EXPECT_EQ(game.dispatch("N"), Lines{});    // not the prefix: a wall
+  EXPECT_EQ(game.dispatch("e"), kCapsLock);  // lower case is not the prefix either
+  game.room(3).monster = 0;
+  EXPECT_EQ(game.dispatch("E"), Lines{});
+  EXPECT_EQ(game.state.current_room, 8);
+}
+
+TEST(CommandChain, RoomZeroStopsAnyLineAndThenLeadsBackToMerlin) {
+  for (const char* line : {"N", "", "n", "REC"}) {
+    CommandGame game;
+    game.in(0);
+    // The line is emptied by the block, so even a lower-case line brings no notice.
+    EXPECT_EQ(game.dispatch(line), Lines{"an elf stops you!"}) << '"' << line << '"';
+    EXPECT_EQ(game.state.current_room, 1) << line;
+  }
+}
+
+TEST(CommandChain, StagesMeetInTheirOrderOnOneLine) {
+  {
+    // EX reads "4" from the end of EXAMINE 4; the EXAM hint follows.
+    CommandGame game;
+    game.in(22);
+    EXPECT_EQ(
+        game.dispatch("EXAMINE 4"),
+        (Lines{"", "You examine the MORNING STAR", "It can be used as a weapon of strength  16 .",
+               "Use READ to examine things in brown type, EX <n> for objects."}));
+  }
+  {
+    // RECITE alone is short enough to be REC, and names no scroll.
+    CommandGame game;
+    game.in(22).holding({item::kRedScroll});
+    EXPECT_EQ(game.dispatch("RECITE"), Lines{});
+    EXPECT_EQ(game.state.current_room, 1);
+    EXPECT_EQ(game.state.carried[item::kRedScroll], 1);
+  }
+  {
+    // The refused GET turns the line into "X", so the second GET stage does not take it.
+    CommandGame game;
+    game.in(36).holding({item::kBlueScroll});
+    EXPECT_EQ(game.dispatch("GET"), Lines{"You can't hold more than one BLUE SCROLL at once."});
+    EXPECT_EQ(game.room(36).object, item::kBlueScroll);
+    EXPECT_EQ(game.state.command, "X");
+  }
+  {
+    // KILL MERLIN spares Merlin, then attacks the room's monster with NOTHING.
+    CommandGame game;
+    game.in(2);
+    const Lines printed = game.dispatch("KILL MERLIN");
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(printed[0], "He wouldn't like it...");
+    EXPECT_EQ(printed[1], "You attack an elf with NOTHING");
+    EXPECT_EQ(game.state.foe, monster::kElf);
+    EXPECT_EQ(game.state.weapon_no, 0);
+  }
+  {
+    // The cake is eaten on the line that picked it up.
+    CommandGame game;
+    game.in(4);
+    game.random.script({0.99});
+    EXPECT_EQ(
+        game.dispatch("GET"),
+        (Lines{"You pick up the CAKE", "You eat the cake - it looked too delicious to leave!!"}));
+    EXPECT_EQ(game.state.hit_points, 129);
+    EXPECT_EQ(game.state.carried[item::kCake], 0);
+    EXPECT_EQ(game.room(4).object, 0);
+  }
+}
+
+TEST(CommandChain, GuardsRunInTheirOrderOnEveryLine) {
+  const std::string kNotSensible = "It's not sensible to be underwater without a diving suit.";
+  const std::string kDamage = "You are underwater without a diving suit - you suffer 4HPs damage!";
+  {
+    // A refused move into the water costs nothing; with the suit the move is made.
+    CommandGame game;
+    game.in(72);
+    EXPECT_EQ(game.dispatch("W"), Lines{kNotSensible});
+    EXPECT_EQ(game.state.current_room, 72);
+    EXPECT_EQ(game.state.hit_points, 100);
+    game.holding({item::kDivingSuit});
+    EXPECT_EQ(game.dispatch("W"), Lines{});
+    EXPECT_EQ(game.state.current_room, 73);
+    EXPECT_EQ(game.state.hit_points, 100);
+  }
+  {
+    // Standing in the water without the suit hurts on every line, the empty one included, and
+    // REC still leads out after the damage.
+    CommandGame game;
+    game.in(80);
+    EXPECT_EQ(game.dispatch("N"), (Lines{kNotSensible, kDamage}));
+    EXPECT_EQ(game.state.current_room, 80);
+    EXPECT_EQ(game.dispatch(""), (Lines{kNotSensible, kDamage}));
+    EXPECT_EQ(game.dispatch("REC"), (Lines{kNotSensible, kDamage}));
+    EXPECT_EQ(game.state.current_room, 1);
+    EXPECT_EQ(game.state.hit_points, 88);
+  }
+  {
+    // Off the map first, then the water of the room stepped back to.
+    CommandGame game;
+    game.in(80);
+    game.room(80).exits[kNorth] = 116;
+    EXPECT_EQ(game.dispatch("N"), (Lines{"Room under construction :-(", kNotSensible, kDamage}));
+    EXPECT_EQ(game.state.current_room, 80);
+  }
+  {
+    // The dark keeps the player out without the lantern, and in place without damage.
+    CommandGame game;
+    game.in(107);
+    game.room(107).monster = 0;
+    EXPECT_EQ(game.dispatch("E"), Lines{"It's too dark that way without a light."});
+    EXPECT_EQ(game.state.current_room, 107);
+    game.in(108);
+    EXPECT_EQ(game.dispatch(""), Lines{"It's too dark that way without a light."});
+    EXPECT_EQ(game.state.current_room, 108);
+    EXPECT_EQ(game.state.hit_points, 100);
+    game.in(107).holding({item::kLantern});
+    EXPECT_EQ(game.dispatch("E"), Lines{});
+    EXPECT_EQ(game.state.current_room, 108);
+  }
+}
+
+TEST(CommandChain, EmptyLineStillRunsTheStagesWithoutAWord) {
+  CommandGame game;
+  game.in(80).holding({item::kFish});
+  game.state.hit_points = 3;
+  game.random.script({0.0});
+  EXPECT_EQ(game.dispatch(""),
+            (Lines{"It's not sensible to be underwater without a diving suit.",
+                   "You are underwater without a diving suit - you suffer 4HPs damage!",
+                   "You eat the fish - pity there were no chips..."}));
+  // 3 - 4 + 45: dead for a moment, alive at the death check.
+  EXPECT_EQ(game.state.hit_points, 44);
+  EXPECT_EQ(game.state.game_over, 0);
+  EXPECT_EQ(game.dispatch(""),
+            (Lines{"It's not sensible to be underwater without a diving suit.",
+                   "You are underwater without a diving suit - you suffer 4HPs damage!"}));
+  game.state.hit_points = 2;
+  game.dispatch("");
+  EXPECT_EQ(game.state.hit_points, -2);
+  EXPECT_EQ(game.state.game_over, 1);
+}
+
+TEST(CommandChain, DeathCheckKeepsGameOverInStepWithHitPoints) {
+  struct Case {
+    float hit_points;
+    float before;
+    float after;
+  };
+  const Case cases[] = {{0, 0, 1}, {-3, 0, 1}, {0.5f, 0, 0}, {5, 1, 0},
+                        {0, 1, 1}, {5, 2, 2},  {-1, 2, 2}};
+  for (const Case& c : cases) {
+    CommandGame game;
+    game.in(22);
+    game.state.hit_points = c.hit_points;
+    game.state.game_over = c.before;
+    game.dispatch("");
+    EXPECT_EQ(game.state.game_over, c.after) << c.hit_points << " " << c.before;
+  }
+}
+
+TEST(CommandChain, VerbsOfOtherGamesAreRefusedByName) {
+  const std::string kLong = "That won't work in Marrowen. Type HELP for more info.";
+  const std::string kShort = "That won't work in Marrowen.";
+  struct Case {
+    const char* line;
+    Lines printed;
+  };
+  const Case cases[] = {{"TAKE AXE", {kLong}},
+                        {"MOVE", {kLong}},
+                        {"STOP", {kLong}},
+                        {"SAVE GAME", {kLong}},
+                        {"WEAR", {kLong}},
+                        {"OPEN DOOR", {kLong}},
+                        {"THROW AXE", {kShort}},
+                        {"USE", {kShort}},
+                        {"RUB LAMP", {kShort}},
+                        {"INVENTORY", {kShort}},
+                        {"PUT", {kShort}},
+                        {"TAK", {}},
+                        {"US", {}},
+                        {"take axe", kCapsLock}};
+  for (const Case& c : cases) {
+    CommandGame game;
+    game.in(22);
+    EXPECT_EQ(game.dispatch(c.line), c.printed) << c.line;
+  }
+}
+
+TEST(CommandChain, CapsLockNoticeOnceInItsColours) {
+  CommandGame game;
+  game.in(22);
+  game.console.set_colour(3);
+  const auto rows = game.dispatch_rows("look around");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].colour_of("Please use"), 3);
+  EXPECT_EQ(rows[1].colour_of("CAPS LOCK"), 25);
+  EXPECT_EQ(rows[1].colour_of(" throughout"), 7);
+  EXPECT_EQ(game.console.colour(), 7);
+  // Upper case around one small letter is enough.
+  EXPECT_EQ(game.dispatch("GEt"), kCapsLock);
+}
+
+TEST(CommandChain, KillTakesItsNumberAndAttacksOnlyWithACarriedItem) {
+  struct Case {
+    int room;
+    int item;
+    const char* line;
+    const char* attack;  // the first line printed, or null for none
+    float weapon_no;     // 77: the line left it alone
+  };
+  const Case cases[] = {
+      {2, item::kAxe, "KILL 9", "You attack an elf with AXE", 9},
+      {2, 0, "KILL 9", nullptr, 9},             // not carried
+      {22, item::kAxe, "KILL 9", nullptr, 77},  // no monster: the number is not even taken
+      {2, 0, "KI", "You attack an elf with NOTHING", 0},
+      {2, item::kAxe, "KILL9", "You attack an elf with NOTHING", 0},  // "L9" reads as 0
+      // Two characters give -9..99; numbers outside the item table are never carried.
+      {2, 0, "KILL 99", nullptr, 99},
+      {2, 0, "KILL -5", nullptr, -5},
+      {3, item::kAxe, "KILL 9", "You attack a gatecrusher with AXE", 9},
+  };
+  for (const Case& c : cases) {
+    CommandGame game;
+    game.in(c.room);
+    if (c.item != 0) game.holding({c.item});
+    game.state.weapon_no = 77;
+    const float monster = game.room(c.room).monster;
+    const Lines printed = game.dispatch(c.line);
+    if (c.attack == nullptr) {
+      EXPECT_EQ(printed, Lines{}) << c.room << " " << c.line;
+      EXPECT_EQ(game.state.foe, 0) << c.line;
+    } else {
+      ASSERT_FALSE(printed.empty()) << c.line;
+      EXPECT_EQ(printed[0], c.attack) << c.line;
+      EXPECT_EQ(game.state.foe, monster) << c.line;
+    }
+    EXPECT_EQ(game.state.weapon_no, c.weapon_no) << c.room << " " << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace marrowen::testing

@@ -1,0 +1,98 @@
+// The nine locks through the command chain.
+#include <gtest/gtest.h>
+
+#include "commands/command_game.h"
+
+namespace marrowen::testing {
+namespace {
+
+struct LockCase {
+  int room;
+  int key;
+  int exit;      // 0: the safe
+  int leads_to;  // through the opened exit
+  bool key_kept;
+  const char* message;
+};
+
+const LockCase kLocks[] = {
+    {17, item::kKey, 0, 0, false, "You unlock the safe!!"},
+    {25, item::kKeyWest, kEast, 26, false, "You unlock the west way - it leads east?!"},
+    {103, item::kStarblazeKey, kEast, 104, false,
+     "You unlock the star gate - it leads east into a cave."},
+    {39, item::kFortKey, kSouth, 40, false, "You unlock the fortress door - what lies within....?"},
+    {88, item::kBlackKey, kWest, 90, false, "You unlock the black door - a DARK room lies west."},
+    {90, item::kSmallBlackKey, kWest, 97, false,
+     "You unlock the black door - a DARKER room lies west."},
+    {11, item::kSpiral, kWest, 91, true, "You unlock the door - a room lies west."},
+    {34, item::kCoralKey, kEast, 92, false, "You unlock the door - a room lies east."},
+    {30, item::kDecorativeKey, kEast, 31, false, "You unlock the gate."},
+};
+
+const char* const kDirections[] = {"", "N", "S", "W", "E"};
+
+TEST(Locks, EachKeyOpensItsLockInItsRoom) {
+  for (const LockCase& c : kLocks) {
+    CommandGame game;
+    // The rooms beyond 92 and 97 are underwater and dark.
+    game.in(c.room).holding({c.key, item::kDivingSuit, item::kLantern});
+    game.room(c.room).monster = 0;
+    if (c.exit != 0) {
+      EXPECT_EQ(game.room(c.room).exits[c.exit], c.room) << "shut at first";
+    }
+
+    EXPECT_EQ(game.dispatch("UNLOCK"), Lines{c.message}) << c.room;
+    EXPECT_EQ(game.state.carried[static_cast<size_t>(c.key)], c.key_kept ? 1 : 0) << c.room;
+    if (c.exit == 0) {
+      EXPECT_EQ(game.dispatch("GET"), Lines{"You pick up the CROSSBOW"});
+    } else {
+      game.dispatch(kDirections[c.exit]);
+      EXPECT_EQ(game.state.current_room, c.leads_to) << c.room;
+    }
+
+    // A used-up key opens nothing twice; the SPIRAL OF TRUTH says its message again.
+    game.in(c.room);
+    EXPECT_EQ(game.dispatch("UNLOCK"), c.key_kept ? Lines{c.message} : Lines{}) << c.room;
+  }
+}
+
+TEST(Locks, WrongKeyWrongRoomOrWrongWordOpenNothing) {
+  CommandGame game;
+  game.in(25).holding({item::kKey});  // the KEY belongs to the safe
+  EXPECT_EQ(game.dispatch("UNLOCK"), Lines{});
+  game.in(22).holding({item::kKeyWest});
+  EXPECT_EQ(game.dispatch("UNLOCK"), Lines{});
+  game.in(25);
+  EXPECT_EQ(game.dispatch("UNLOC"), Lines{});
+  EXPECT_EQ(game.dispatch("unlock"), (Lines{"", "Please use CAPS LOCK throughout this game."}));
+  EXPECT_EQ(game.room(25).exits[kEast], 25);
+  EXPECT_EQ(game.state.carried[item::kKeyWest], 1);
+
+  for (const char* line : {"UNLOCK", "UNLOCK DOOR", "UNLOCKING"}) {
+    CommandGame other;
+    other.in(30).holding({item::kDecorativeKey});
+    EXPECT_EQ(other.dispatch(line), Lines{"You unlock the gate."}) << line;
+  }
+}
+
+TEST(Locks, BothBlackKeysOpenOneDoorAtATime) {
+  CommandGame game;
+  game.in(88).holding({item::kBlackKey, item::kSmallBlackKey});
+  EXPECT_EQ(game.dispatch("UNLOCK"), Lines{"You unlock the black door - a DARK room lies west."});
+  EXPECT_EQ(game.state.carried[item::kBlackKey], 0);
+  EXPECT_EQ(game.state.carried[item::kSmallBlackKey], 1);
+  game.in(90);
+  EXPECT_EQ(game.dispatch("UNLOCK"), Lines{"You unlock the black door - a DARKER room lies west."});
+}
+
+TEST(Locks, TheSafeReplacesWhatLayInTheCellar) {
+  CommandGame game;
+  game.in(17).holding({item::kKey, item::kAxe});
+  game.dispatch("DROP 9");
+  EXPECT_EQ(game.room(17).object, item::kAxe);
+  game.dispatch("UNLOCK");
+  EXPECT_EQ(game.room(17).object, item::kCrossbow);
+}
+
+}  // namespace
+}  // namespace marrowen::testing

@@ -1,0 +1,108 @@
+// GET, DROP and the food through the command chain.
+#include <gtest/gtest.h>
+
+#include "commands/command_game.h"
+
+namespace marrowen::testing {
+namespace {
+
+TEST(Objects, GetTakesTheOneObjectOfTheRoomAndNoSecondCopy) {
+  CommandGame game;
+  game.in(1);
+  EXPECT_EQ(game.dispatch("GET SOMETHING ELSE"), Lines{"You pick up the AXE"});
+  EXPECT_EQ(game.state.carried[item::kAxe], 1);
+  EXPECT_EQ(game.room(1).object, 0);
+  EXPECT_EQ(game.dispatch("GET"), Lines{});  // nothing left
+
+  // A second copy of what is held stays where it lies.
+  game.in(47).room(47).monster = 0;
+  game.holding({item::kBlueScroll});
+  EXPECT_EQ(game.dispatch("GET"), Lines{"You can't hold more than one BLUE SCROLL at once."});
+  EXPECT_EQ(game.room(47).object, item::kBlueScroll);
+}
+
+TEST(Objects, DropNeedsACarriedItemAndAnEmptyRoom) {
+  struct Case {
+    int room;
+    const char* line;
+    Lines printed;
+    bool axe_still_carried;
+  };
+  const Case cases[] = {
+      {22, "DROP 9", {"You drop the AXE"}, false},
+      {22, "DROP AXE 9", {"You drop the AXE"}, false},
+      {4, "DROP 9", {}, true},    // the room holds the CAKE already
+      {22, "DROP 8", {}, true},   // the CAKE is not carried
+      {22, "DROP 99", {}, true},  // outside the item table: silently not carried
+      {22, "DROP -5", {}, true},
+  };
+  for (const Case& c : cases) {
+    CommandGame game;
+    game.in(c.room).holding({item::kAxe});
+    const float object = game.room(c.room).object;
+    EXPECT_EQ(game.dispatch(c.line), c.printed) << c.room << " " << c.line;
+    EXPECT_EQ(game.state.carried[item::kAxe] == 1, c.axe_still_carried) << c.line;
+    EXPECT_EQ(game.room(c.room).object, c.axe_still_carried ? object : item::kAxe) << c.line;
+  }
+
+  CommandGame game;
+  game.in(22).holding({item::kAxe});
+  game.dispatch("DROP 9");
+  EXPECT_EQ(game.state.object_no, 9);
+  EXPECT_EQ(game.dispatch("GET"), Lines{"You pick up the AXE"});
+}
+
+TEST(Objects, DroppingNothingLeavesKillWithoutAWeapon) {
+  CommandGame game;
+  game.in(22);
+  EXPECT_EQ(game.dispatch("DROP X"), Lines{"You drop the NOTHING"});
+  EXPECT_EQ(game.state.carried[item::kNothing], 0);
+  game.in(2);
+  EXPECT_EQ(game.dispatch("KILL"), Lines{});
+}
+
+TEST(Objects, FoodIsEatenAndHeals) {
+  struct Case {
+    int room;  // holding the food there
+    int food;
+    double draw_value;
+    const char* line;
+    const char* message;
+    float hit_points;
+  };
+  const Case cases[] = {
+      {22, item::kCake, 0.0, "", "You eat the cake - it looked too delicious to leave!!", 125},
+      {22, item::kCake, 0.99, "N", "You eat the cake - it looked too delicious to leave!!", 129},
+      {22, item::kFish, 0.0, "", "You eat the fish - pity there were no chips...", 145},
+      {22, item::kFish, 0.99, "SC ", "You eat the fish - pity there were no chips...", 153},
+      {22, item::kSeaweed, 0.0, "EAT", "You eat the seaweed - YUCK! it's AWFUL!!! (but healthy)",
+       105},
+      {22, item::kSeaweed, 0.99, "EATING",
+       "You eat the seaweed - YUCK! it's AWFUL!!! (but healthy)", 113},
+  };
+  for (const Case& c : cases) {
+    CommandGame game;
+    game.in(c.room).holding({c.food});
+    game.random.script({c.draw_value});
+    EXPECT_EQ(game.dispatch(c.line), Lines{c.message}) << c.food << " " << c.line;
+    EXPECT_EQ(game.state.hit_points, c.hit_points) << c.food << " " << c.line;
+    EXPECT_EQ(game.state.carried[static_cast<size_t>(c.food)], 0);
+  }
+
+  CommandGame game;
+  game.in(22).holding({item::kSeaweed});
+  EXPECT_EQ(game.dispatch(""), Lines{});  // the seaweed waits for EAT
+  game.state.carried[item::kSeaweed] = 0;
+  EXPECT_EQ(game.dispatch("EAT"), Lines{});
+  EXPECT_EQ(game.state.hit_points, 100);
+
+  // Picked up and eaten on one line.
+  game.in(15);
+  game.random.script({0.5});
+  EXPECT_EQ(game.dispatch("GET"),
+            (Lines{"You pick up the FISH", "You eat the fish - pity there were no chips..."}));
+  EXPECT_EQ(game.state.hit_points, 149);
+}
+
+}  // namespace
+}  // namespace marrowen::testing

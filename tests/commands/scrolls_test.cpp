@@ -1,0 +1,101 @@
+// The six scrolls through the command chain.
+#include <gtest/gtest.h>
+
+#include "commands/command_game.h"
+
+namespace marrowen::testing {
+namespace {
+
+TEST(Scrolls, EachScrollHasItsEffectAndIsUsedUp) {
+  struct Case {
+    const char* line;
+    int scroll;
+    double draw_value;
+    const char* message;
+    float monster;  // of the room afterwards
+    float object;
+    float hit_points;
+    float hit_roll;
+  };
+  // Recited in room 28, which holds the CAKE and no monster.
+  const Case cases[] = {
+      {"RECITE RED", item::kRedScroll, 0,
+       "You recite the scroll ... oh-oh, you've summoned a lion!", monster::kLion, item::kCake, 100,
+       0},
+      {"RECITE BLUE", item::kBlueScroll, 0,
+       "You recite the scroll ... hooray it's a healing scroll!", 0, item::kCake, 135, 0},
+      {"RECITE BLUE", item::kBlueScroll, 0.99,
+       "You recite the scroll ... hooray it's a healing scroll!", 0, item::kCake, 144, 0},
+      {"RECITE GREEN", item::kGreenScroll, 0,
+       "You recite the scroll ... hooray it improves your chance of hitting monsters during a "
+       "fight!",
+       0, item::kCake, 100, 65},
+      {"RECITE GREEN", item::kGreenScroll, 0.99,
+       "You recite the scroll ... hooray it improves your chance of hitting monsters during a "
+       "fight!",
+       0, item::kCake, 100, 69},
+      {"RECITE WHITE", item::kWhiteScroll, 0,
+       "You recite the scroll ... and summon the untouchable!!!", monster::kUntouchable,
+       item::kCake, 100, 0},
+      {"RECITE PINK", item::kPinkScroll, 0,
+       "You recite the scroll ... and summon a dragon and gain hitroll !!", monster::kDragon,
+       item::kCake, 100, 25},
+      {"RECITE PURPLE", item::kPurpleScroll, 0, "You recite the scroll ... and a key appears!!!", 0,
+       item::kBlackKey, 100, 0},
+  };
+  for (const Case& c : cases) {
+    CommandGame game;
+    game.in(28).holding({c.scroll});
+    game.random.script({c.draw_value});
+    const std::string message = game.dispatch(c.line).at(0);
+    // The green message is longer than a row.
+    EXPECT_EQ(message, std::string(c.message).substr(0, 80)) << c.line;
+    EXPECT_EQ(game.state.carried[static_cast<size_t>(c.scroll)], 0) << c.line;
+    EXPECT_EQ(game.room(28).monster, c.monster) << c.line;
+    EXPECT_EQ(game.room(28).object, c.object) << c.line;
+    EXPECT_EQ(game.state.hit_points, c.hit_points) << c.line;
+    EXPECT_EQ(game.state.hit_roll, c.hit_roll) << c.line;
+  }
+}
+
+TEST(Scrolls, ASummonedMonsterCanBeConsideredAndFought) {
+  CommandGame game;
+  game.in(28).holding({item::kRedScroll, item::kAxe});
+  game.dispatch("RECITE RED");
+  EXPECT_EQ(game.dispatch("CON").at(0).substr(0, 16), "a lion has  75  ");
+  EXPECT_EQ(game.dispatch("KILL 9").at(0), "You attack a lion with AXE");
+}
+
+TEST(Scrolls, NothingHappensWithoutTheExactLineOrTheScroll) {
+  struct Case {
+    const char* line;
+    Lines printed;
+  };
+  const Case cases[] = {{"RECITE RED", {}},  // not carried: only the blue one is
+                        {"RECITE BLUE ", {}},
+                        {"RECITE YELLOW", {}},
+                        {"RECITE blue", {"", "Please use CAPS LOCK throughout this game."}}};
+  for (const Case& c : cases) {
+    CommandGame game;
+    game.in(28).holding({item::kBlueScroll});
+    EXPECT_EQ(game.dispatch(c.line), c.printed) << c.line;
+    EXPECT_EQ(game.state.carried[item::kBlueScroll], 1) << c.line;
+    EXPECT_EQ(game.state.hit_points, 100) << c.line;
+  }
+}
+
+TEST(Scrolls, NoRecitalBeforeAMonster) {
+  CommandGame game;
+  game.in(2).holding({item::kRedScroll});
+  EXPECT_EQ(game.dispatch("RECITE RED"),
+            Lines{"You cannot recite a scroll if someone else is present."});
+  EXPECT_EQ(game.state.carried[item::kRedScroll], 1);
+  EXPECT_EQ(game.room(2).monster, monster::kElf);
+  EXPECT_EQ(game.state.command, "");
+  // RECITE alone is a REC first, and Merlin's courtyard holds no monster.
+  EXPECT_EQ(game.dispatch("RECITE"), Lines{});
+  EXPECT_EQ(game.state.current_room, 1);
+}
+
+}  // namespace
+}  // namespace marrowen::testing
