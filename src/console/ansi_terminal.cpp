@@ -1,15 +1,235 @@
 #include "console/ansi_terminal.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <cstdio>
 
-#include "console/plain_terminal.h"
+#include "console/line_editor.h"
+#include "console/line_source.h"
+#include "console/tty_session.h"
 
 namespace marrowen {
 
-std::string colour_sequence(int) { return {}; }
+namespace {
 
-std::unique_ptr<Terminal> make_ansi_terminal(int, int, bool) {
-  return std::make_unique<PlainTerminal>(stdin, stdout);
+constexpr int kScreenColumns = 80;
+// The bytes of a key's escape sequence come together; an Escape with nothing after it for this
+// long was the Escape key itself.
+constexpr int kEscapeWaitMs = 50;
+// Output is written out at the latest when this much has gathered.
+constexpr size_t kOutputLimit = 1 << 16;
+
+// Game colours 0..15 as SGR foreground codes.
+constexpr std::array<int, 16> kForeground = {30, 34, 32, 36, 31, 35, 33, 37,
+                                             90, 94, 92, 96, 91, 95, 93, 97};
+
+class AnsiTerminal : public Terminal {
+ public:
+  AnsiTerminal(int in_fd, int out_fd, bool colour);
+  ~AnsiTerminal() override;
+  AnsiTerminal(const AnsiTerminal&) = delete;
+  AnsiTerminal& operator=(const AnsiTerminal&) = delete;
+
+  void write(std::string_view text, int colour) override;
+  void line_feed() override;
+  void clear() override;
+  void move_to(int row, int column) override;
+  std::optional<std::string> read_line(size_t max_chars, int column, int colour) override;
+  bool echoes_input() const override { return session_.raw(); }
+  void flush() override;
+
+ private:
+  void set_colour(int colour);
+  std::optional<std::string> edit_line(size_t max_chars, int column, int colour);
+  // The next typed byte; kTimedOut when `wait_ms` (if not negative) passes first, kEnded at the
+  // end of the input.
+  static constexpr int kTimedOut = -1;
+  static constexpr int kEnded = -2;
+  int next_byte(int wait_ms);
+
+  int in_fd_;
+  int out_fd_;
+  bool colour_;
+  TtySession session_;
+  std::string output_;
+  int shown_colour_ = -1;  // the colour last sent, -1 before the first
+  bool row_started_ = false;
+
+  // Line input when the input is no terminal.
+  std::FILE* in_file_ = nullptr;
+  bool owns_in_file_ = false;
+  std::unique_ptr<StreamLineSource> lines_;
+
+  // Keys read but not yet used (typed ahead of the line that is being edited).
+  std::array<unsigned char, 256> typed_{};
+  size_t typed_next_ = 0;
+  size_t typed_end_ = 0;
+  bool input_ended_ = false;
+};
+
+AnsiTerminal::AnsiTerminal(int in_fd, int out_fd, bool colour)
+    : in_fd_(in_fd), out_fd_(out_fd), colour_(colour), session_(in_fd, out_fd, colour) {
+  if (!session_.raw()) {
+    if (in_fd == STDIN_FILENO) {
+      in_file_ = stdin;
+    } else {
+      const int copy = dup(in_fd);
+      in_file_ = copy >= 0 ? fdopen(copy, "r") : nullptr;
+      if (in_file_ == nullptr && copy >= 0) close(copy);
+      owns_in_file_ = in_file_ != nullptr;
+    }
+    if (in_file_ != nullptr) lines_ = std::make_unique<StreamLineSource>(in_file_);
+  }
+}
+
+AnsiTerminal::~AnsiTerminal() {
+  // The shell's prompt goes on a fresh row.
+  if (row_started_) output_ += "\r\n";
+  flush();
+  if (owns_in_file_) std::fclose(in_file_);
+  // session_ goes last: it resets the attributes and restores the terminal's modes.
+}
+
+void AnsiTerminal::set_colour(int colour) {
+  if (!colour_) return;
+  if (TtySession::attributes_lost()) shown_colour_ = -1;
+  if (colour == shown_colour_) return;
+  output_ += colour_sequence(colour);
+  shown_colour_ = colour;
+}
+
+void AnsiTerminal::write(std::string_view text, int colour) {
+  if (text.empty()) return;
+  set_colour(colour);
+  output_ += text;
+  row_started_ = true;
+  if (output_.size() >= kOutputLimit) flush();
+}
+
+void AnsiTerminal::line_feed() {
+  output_ += "\r\n";
+  row_started_ = false;
+}
+
+void AnsiTerminal::clear() {
+  output_ += "\x1b[H\x1b[2J";
+  row_started_ = false;
+}
+
+void AnsiTerminal::move_to(int row, int column) {
+  output_ += "\x1b[";
+  output_ += std::to_string(row);
+  output_ += ';';
+  output_ += std::to_string(column);
+  output_ += 'H';
+  row_started_ = true;
+}
+
+void AnsiTerminal::flush() {
+  size_t done = 0;
+  while (done < output_.size()) {
+    const ssize_t n = ::write(out_fd_, output_.data() + done, output_.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd out{out_fd_, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else {
+      break;  // the screen is gone; what it did not take is lost with it
+    }
+  }
+  output_.clear();
+}
+
+std::optional<std::string> AnsiTerminal::read_line(size_t max_chars, int column, int colour) {
+  flush();
+  if (session_.raw()) return edit_line(max_chars, column, colour);
+  if (lines_ == nullptr) return std::nullopt;
+  return lines_->read_line(max_chars);
+}
+
+std::optional<std::string> AnsiTerminal::edit_line(size_t max_chars, int column, int colour) {
+  if (input_ended_) return std::nullopt;
+  LineEditor editor(max_chars, column);
+  for (;;) {
+    const int byte = next_byte(editor.in_escape() ? kEscapeWaitMs : -1);
+    LineEditor::Step step = LineEditor::Step::kReading;
+    if (byte == kEnded) {
+      step = LineEditor::Step::kInputEnded;
+    } else if (byte == kTimedOut) {
+      editor.time_out();
+    } else {
+      step = editor.feed(static_cast<unsigned char>(byte));
+    }
+    const std::string echo = editor.take_echo();
+    if (!echo.empty()) {
+      set_colour(colour);
+      output_ += echo;
+    }
+    // A burst of keys (a paste) is shown at once.
+    if (typed_next_ == typed_end_ || step != LineEditor::Step::kReading) flush();
+    if (step == LineEditor::Step::kLineEnded) {
+      row_started_ = true;  // the Console ends the row
+      return editor.text();
+    }
+    if (step == LineEditor::Step::kInputEnded) {
+      input_ended_ = true;
+      return std::nullopt;
+    }
+  }
+}
+
+int AnsiTerminal::next_byte(int wait_ms) {
+  while (typed_next_ == typed_end_) {
+    if (wait_ms >= 0) {
+      pollfd in{in_fd_, POLLIN, 0};
+      const int ready = poll(&in, 1, wait_ms);
+      if (ready == 0) return kTimedOut;
+      if (ready < 0 && errno == EINTR) continue;
+      // An error or a hang-up is found by the read below.
+    }
+    const ssize_t n = ::read(in_fd_, typed_.data(), typed_.size());
+    if (n > 0) {
+      typed_next_ = 0;
+      typed_end_ = static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return kEnded;
+    }
+  }
+  return typed_[typed_next_++];
+}
+
+}  // namespace
+
+std::string colour_sequence(int colour) {
+  if (colour < 0 || colour > 31) return {};
+  std::string sequence = colour >= 16 ? "\x1b[0;5;" : "\x1b[0;";
+  sequence += std::to_string(kForeground[static_cast<size_t>(colour % 16)]);
+  sequence += 'm';
+  return sequence;
+}
+
+std::optional<std::string> narrow_terminal_warning(int out_fd) {
+  winsize size{};
+  if (ioctl(out_fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
+  if (size.ws_col >= kScreenColumns) return std::nullopt;
+  return "marrowen: this terminal is " + std::to_string(size.ws_col) +
+         " columns wide; the game needs " + std::to_string(kScreenColumns);
+}
+
+std::unique_ptr<Terminal> make_ansi_terminal(int in_fd, int out_fd, bool colour) {
+  if (const auto warning = narrow_terminal_warning(out_fd)) {
+    std::fprintf(stderr, "%s\n", warning->c_str());
+  }
+  return std::make_unique<AnsiTerminal>(in_fd, out_fd, colour);
 }
 
 }  // namespace marrowen

@@ -1,0 +1,158 @@
+#include "console/tty_session.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+namespace marrowen {
+
+namespace {
+
+// Everything below is read by the signal handlers. The plain fields are set before the
+// handlers are installed and do not change while they are.
+int session_in_fd = -1;  // the terminal in raw mode, or -1
+int session_out_fd = -1;
+bool session_resets_attributes = false;
+termios cooked_modes{};
+termios raw_modes{};
+
+volatile sig_atomic_t session_live = 0;
+volatile sig_atomic_t want_raw = 0;  // raw mode wanted whenever the program runs in front
+volatile sig_atomic_t raw_now = 0;
+volatile sig_atomic_t lost_attributes = 0;
+
+constexpr std::array<int, 5> kFatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr std::array<int, 7> kHandledSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
+                                                SIGPIPE, SIGTSTP, SIGCONT};
+std::array<struct sigaction, kHandledSignals.size()> previous_actions{};
+std::array<bool, kHandledSignals.size()> installed{};
+struct sigaction stop_action {};
+
+constexpr char kResetAttributes[] = "\x1b[0m";
+
+// Only async-signal-safe calls from here to the end of the handlers.
+
+bool in_foreground(int fd) {
+  const pid_t group = tcgetpgrp(fd);
+  return group == -1 || group == getpgrp();
+}
+
+void enter_raw() {
+  if (session_in_fd < 0 || !want_raw || raw_now || !in_foreground(session_in_fd)) return;
+  if (tcsetattr(session_in_fd, TCSANOW, &raw_modes) == 0) raw_now = 1;
+}
+
+void put_terminal_back() {
+  if (session_in_fd >= 0 && raw_now) {
+    tcsetattr(session_in_fd, TCSANOW, &cooked_modes);
+    raw_now = 0;
+  }
+  if (session_resets_attributes) {
+    const ssize_t written = write(session_out_fd, kResetAttributes, sizeof kResetAttributes - 1);
+    static_cast<void>(written);  // nothing more can be done when the screen is gone
+  }
+}
+
+void raise_with_default_action(int signal_number) {
+  signal(signal_number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal_number);
+}
+
+void on_fatal_signal(int signal_number) {
+  put_terminal_back();
+  raise_with_default_action(signal_number);
+}
+
+void on_stop(int) {
+  const int saved_errno = errno;
+  put_terminal_back();
+  lost_attributes = 1;
+  raise_with_default_action(SIGTSTP);  // the program stops here until it is continued
+  sigaction(SIGTSTP, &stop_action, nullptr);
+  enter_raw();  // when the stop was discarded (an orphaned process group), no SIGCONT comes
+  errno = saved_errno;
+}
+
+void on_continue(int) {
+  const int saved_errno = errno;
+  lost_attributes = 1;
+  enter_raw();
+  errno = saved_errno;
+}
+
+void install_handlers() {
+  for (size_t i = 0; i < kHandledSignals.size(); ++i) {
+    const int signal_number = kHandledSignals[i];
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (signal_number == SIGTSTP) {
+      action.sa_handler = on_stop;
+      stop_action = action;
+    } else if (signal_number == SIGCONT) {
+      action.sa_handler = on_continue;
+    } else {
+      action.sa_handler = on_fatal_signal;
+    }
+    installed[i] = false;
+    if (sigaction(signal_number, nullptr, &previous_actions[i]) != 0) continue;
+    // A signal the program was started to ignore (nohup, a background job) stays ignored.
+    if (previous_actions[i].sa_handler == SIG_IGN && signal_number != SIGCONT) continue;
+    installed[i] = sigaction(signal_number, &action, nullptr) == 0;
+  }
+}
+
+void restore_handlers() {
+  for (size_t i = 0; i < kHandledSignals.size(); ++i) {
+    if (installed[i]) sigaction(kHandledSignals[i], &previous_actions[i], nullptr);
+    installed[i] = false;
+  }
+}
+
+}  // namespace
+
+TtySession::TtySession(int in_fd, int out_fd, bool reset_attributes) {
+  if (session_live) return;
+  owner_ = true;
+  session_live = 1;
+  session_out_fd = out_fd;
+  session_resets_attributes = reset_attributes;
+  session_in_fd = -1;
+  if (isatty(in_fd) && tcgetattr(in_fd, &cooked_modes) == 0) {
+    raw_modes = cooked_modes;
+    raw_modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw_modes.c_lflag |= ISIG;
+    raw_modes.c_cc[VMIN] = 1;
+    raw_modes.c_cc[VTIME] = 0;
+    session_in_fd = in_fd;
+    raw_input_ = true;
+  }
+  install_handlers();
+  want_raw = 1;
+  enter_raw();
+}
+
+TtySession::~TtySession() {
+  if (!owner_) return;
+  want_raw = 0;
+  // The terminal first, the handlers after: a signal in between only restores it once more.
+  put_terminal_back();
+  restore_handlers();
+  session_in_fd = -1;
+  session_live = 0;
+}
+
+bool TtySession::attributes_lost() {
+  if (!lost_attributes) return false;
+  lost_attributes = 0;
+  return true;
+}
+
+}  // namespace marrowen
