@@ -74,6 +74,15 @@ TEST(CommandChain, MonsterStopsEveryLineThatBeginsWithItsRoomsPrefix) {
     EXPECT_EQ(game.state.command, "") << c.line;
   }
 
+  // The stages that do not read the line still run after a block.
+  CommandGame water;
+  water.in(82);
+  EXPECT_EQ(water.dispatch("W"),
+            (Lines{"a water guardian stops you!",
+                   "It's not sensible to be underwater without a diving suit.",
+                   "You are underwater without a diving suit - you suffer 4HPs damage!"}));
+  EXPECT_EQ(water.state.hit_points, 96);
+
   CommandGame game;
   game.in(3);
   EXPECT_EQ(game.dispatch("N"), Lines{});    // not the prefix: a wall
@@ -112,10 +121,13 @@ TEST(CommandChain, StagesMeetInTheirOrderOnOneLine) {
     EXPECT_EQ(game.state.carried[item::kRedScroll], 1);
   }
   {
-    // The refused GET turns the line into "X", so the second GET stage does not take it.
+    // The refused GET turns the line into "X", so the second GET stage does not take it; the
+    // cake is eaten all the same.
     CommandGame game;
-    game.in(36).holding({item::kBlueScroll});
-    EXPECT_EQ(game.dispatch("GET"), Lines{"You can't hold more than one BLUE SCROLL at once."});
+    game.in(36).holding({item::kBlueScroll, item::kCake});
+    EXPECT_EQ(game.dispatch("GET"),
+              (Lines{"You can't hold more than one BLUE SCROLL at once.",
+                     "You eat the cake - it looked too delicious to leave!!"}));
     EXPECT_EQ(game.room(36).object, item::kBlueScroll);
     EXPECT_EQ(game.state.command, "X");
   }
