@@ -1,11 +1,97 @@
 #include "endgame/end_sequence.h"
 
+#include <cstdio>
+
+#include "console/numbers.h"
+#include "endgame/closing.h"
+#include "endgame/completion.h"
+#include "endgame/high_scores.h"
+#include "endgame/press_return.h"
 #include "game/game_end.h"
 
 namespace marrowen {
 
-void finish_command(GameState&, Console&) {}
+namespace {
 
-void run_game_end(GameState&, Console&) { throw GameEnd{0}; }
+constexpr size_t kEntryNameWidth = 10;
+constexpr size_t kKillerNameLength = 11;
+constexpr float kCupBonus = 1000;
+
+void print_line(Console& console, std::string_view text) {
+  console.print_text(text);
+  console.end_line();
+}
+
+}  // namespace
+
+std::string killer_tag(const GameState& state) {
+  // A player who died without a fight has foe 0, and row 0 has no name.
+  std::string killer;
+  if (is_row(state.foe, kMonsterCount)) {
+    killer =
+        state.monsters[static_cast<size_t>(to_index(state.foe))].name.substr(0, kKillerNameLength);
+  }
+  return " (killed by " + killer + ")";
+}
+
+std::string cup_tag(const GameState& state) {
+  return " (cup " + number_text(static_cast<double>(to_index(state.hit_points))) + " H )";
+}
+
+std::string date_tag(const Date& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, " [%02d-%02d-%02d]", date.month, date.day,
+                ((date.year % 100) + 100) % 100);
+  return text;
+}
+
+void finish_command(GameState& state, Console& console) {
+  if (state.command == "QUIT" && state.game_over == 0) state.game_over = 2;
+  if ((state.game_over > 0 || state.has_cup()) && state.described_room == state.current_room) {
+    console.set_colour(7);
+    print_line(console, "That is the end of your adventure. Type L and then press RETURN");
+  }
+}
+
+void run_game_end(GameState& state, Console& console) {
+  const bool cup = state.carried[item::kCup] != 0;
+  if (cup) {
+    state.points = static_cast<float>(static_cast<double>(state.points) + kCupBonus);
+    console.set_colour(10);
+    console.end_line();
+    print_line(console, "1000 bonus points for getting the cup! [This does not affect LEVEL]");
+  }
+  console.set_colour(15);
+  if (state.player_name.size() < kEntryNameWidth) state.player_name.resize(kEntryNameWidth, ' ');
+  console.print_text("You reached Level ");
+  console.print_number(state.level);
+  console.print_text(" (");
+  console.print_number(state.points);
+  print_line(console, " points)");
+  if (state.game_over == 1) {
+    print_line(console, "You died.");
+    state.player_name += killer_tag(state);
+  }
+  if (state.game_over == 2) {
+    print_line(console, "You quit.");
+    state.player_name += " (quit)";
+  }
+  if (state.knight == 1) state.player_name += " <Kn>";
+  if (state.immortal == 1) state.player_name += " <Imm>";
+  if (cup) {
+    print_line(console, "Quest Completed!");
+    state.player_name += cup_tag(state);
+  }
+  state.player_name += date_tag(console.clock().today());
+
+  console.set_colour(14);
+  console.end_line();
+  wait_for_return(console, "Press RETURN for completion code and high scores");
+  if (cup) show_completion(state, console);
+  const HighScoreUpdate update = update_high_scores(state);
+  show_high_scores(update, console);
+  show_closing(state, console);
+  throw GameEnd{update.save_failure ? 1 : 0};
+}
 
 }  // namespace marrowen

@@ -1,0 +1,130 @@
+#include "endgame/high_scores.h"
+
+#include <utility>
+
+#include "endgame/press_return.h"
+
+namespace marrowen {
+
+namespace {
+
+constexpr int kShownNameLength = 40;
+
+// The length of the well-formed UTF-8 character at the start of `text`, or 0 when there is none
+// there. C1 control characters (U+0080 to U+009F) count as not well-formed: some terminals obey
+// them like escape sequences.
+size_t character_length(std::string_view text) {
+  auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    if (lead == 0xC2) low = 0xA0;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string printable_name(std::string_view name) {
+  std::string shown;
+  while (!name.empty()) {
+    const unsigned char c = static_cast<unsigned char>(name.front());
+    const size_t length = character_length(name);
+    if (length == 0 || c < 32 || c == 127) {
+      shown += '?';
+      name.remove_prefix(1);
+    } else {
+      shown += name.substr(0, length);
+      name.remove_prefix(length);
+    }
+  }
+  return shown;
+}
+
+void insert_result(HighScoreTable& table, const HighScoreEntry& result) {
+  HighScoreEntry carried = result;
+  for (size_t i = 1; i <= kHighScoreEntries; ++i) {
+    if (table[i].points < carried.points) std::swap(table[i], carried);
+  }
+}
+
+HighScoreUpdate update_high_scores(const GameState& state) {
+  HighScoreUpdate update;
+  // The lock is held from the read to the rename: another game ending now waits, then reads the
+  // table with this result in it.
+  const ScoreFileLock lock(state.scores_path);
+  ScoreFileContents contents = read_score_file(state.scores_path);
+  update.table = std::move(contents.table);
+  for (size_t i = 1; i <= kHighScoreEntries; ++i) {
+    if (update.table[i].name.empty()) update.table[i].name = kDefaultEntryName;
+  }
+  const HighScoreEntry result{state.player_name, state.points, state.level};
+  if (update.table[kHighScoreEntries].points > result.points) return update;
+
+  insert_result(update.table, result);
+  if (!lock.held()) {
+    update.save_failure = lock.failure();
+  } else if (contents.read_failure) {
+    // The file is there but could not be read: replacing it would lose every result in it.
+    update.save_failure = contents.read_failure;
+  } else {
+    update.save_failure = write_score_file(state.scores_path, update.table);
+    update.written = !update.save_failure;
+  }
+  return update;
+}
+
+void show_high_scores(const HighScoreUpdate& update, Console& console) {
+  console.clear_screen();
+  console.set_colour(13);
+  console.print_text("Name                                        Level      Points");
+  console.end_line();
+  for (int i = 1; i <= kHighScoreEntries; ++i) {
+    const HighScoreEntry& entry = update.table[static_cast<size_t>(i)];
+    console.set_colour(14);
+    console.locate(i + 1, 1);
+    console.print_number(i);
+    console.print_text(". ");
+    console.set_colour(7);
+    const std::string shown = printable_name(entry.name);
+    console.print_text(
+        std::string_view(shown).substr(0, byte_offset_of_column(shown, kShownNameLength)));
+    console.end_line();
+    console.locate(i + 1, 46);
+    console.print_number(entry.level);
+    console.end_line();
+    console.locate(i + 1, 55);
+    console.print_number(entry.points);
+    console.end_line();
+  }
+  console.end_line();
+  if (update.save_failure) {
+    console.set_colour(12);
+    console.print_text("The high scores could not be saved: " +
+                       printable_name(*update.save_failure));
+    console.end_line();
+    console.set_colour(7);
+  }
+  wait_for_return(console, "Press RETURN");
+}
+
+}  // namespace marrowen

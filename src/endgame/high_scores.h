@@ -1,0 +1,39 @@
+// The table of the 20 best results: the update at the end of every game (read the file, place
+// the new result, write the file back) and the screen that shows the table.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "endgame/score_file.h"
+#include "world/game_state.h"
+
+namespace marrowen {
+
+inline constexpr std::string_view kDefaultEntryName = "MERLIN (killed by Morgana)";
+
+struct HighScoreUpdate {
+  HighScoreTable table;  // as read, with the default names and the new result placed
+  bool written = false;  // the file was replaced (a result too low to enter leaves it alone)
+  std::optional<std::string> save_failure;  // why the file could not be written
+};
+
+// The insertion pass: the carried entry, starting as `result`, changes places with every entry
+// that has strictly fewer points, from entry 1 to 20; what is carried after entry 20 drops out.
+void insert_result(HighScoreTable& table, const HighScoreEntry& result);
+
+// Reads the file at state.scores_path, places the game's result (player_name, which the end
+// sequence has made the entry name, points and level) and writes the file back, all under the
+// file's lock. A result below entry 20 leaves the file untouched.
+HighScoreUpdate update_high_scores(const GameState& state);
+
+// The table screen, then "Press RETURN". Says so when the scores could not be saved.
+void show_high_scores(const HighScoreUpdate& update, Console& console);
+
+// A name as the screen may show it: control characters (and any byte that is no part of a
+// well-formed character) become "?", so a file cannot send escape sequences to the terminal.
+std::string printable_name(std::string_view name);
+
+}  // namespace marrowen

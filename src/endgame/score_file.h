@@ -1,0 +1,66 @@
+// The high-score file on disk, and the only code that touches it. The file holds 20 entries of
+// three lines each (name, points, level), every line ended by CR LF.
+//
+// Reading never fails the game: a missing file, a damaged one (binary junk, endless lines, more
+// than 60 lines, numbers out of range) and lines that are missing all read as empty lines, in
+// bounded memory. Writing is atomic: the new table goes to a temporary file beside the old one,
+// is flushed to disk and renamed over it, so that a reader, a crash or a full disk leaves either
+// the old table or the new one, never a mix. One game's read-insert-write runs under a
+// ScoreFileLock, so that games ending at the same moment do not lose each other's results.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace marrowen {
+
+struct HighScoreEntry {
+  std::string name;
+  float points = 0;
+  float level = 0;
+};
+
+inline constexpr int kHighScoreEntries = 20;
+
+// Entries 1 to 20, best first; entry 0 is not used.
+using HighScoreTable = std::array<HighScoreEntry, kHighScoreEntries + 1>;
+
+// Lines longer than this are cut here when read; the rest of such a line is skipped.
+inline constexpr size_t kMaxScoreLineBytes = 4096;
+
+struct ScoreFileContents {
+  HighScoreTable table;
+  // Set when the file exists but could not be read (a directory of that name, no permission, an
+  // I/O error): the table then reads as empty, but the file must not be replaced by it.
+  std::optional<std::string> read_failure;
+};
+
+ScoreFileContents read_score_file(const std::string& path);
+
+// The bytes of a score file for `table`: each name as stored, each number as the console prints
+// it (sign position, digits, one blank), every line ended by CR LF.
+std::string score_file_text(const HighScoreTable& table);
+
+// Replaces the file at `path` by `table` atomically. Returns the reason when it could not.
+std::optional<std::string> write_score_file(const std::string& path, const HighScoreTable& table);
+
+// An exclusive lock on "<path>.lock" beside the score file, held from construction (which waits
+// for it) to destruction. Every process that updates the file takes it first.
+class ScoreFileLock {
+ public:
+  explicit ScoreFileLock(const std::string& score_path);
+  ~ScoreFileLock();
+  ScoreFileLock(const ScoreFileLock&) = delete;
+  ScoreFileLock& operator=(const ScoreFileLock&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+  // Why the lock could not be taken (empty while held).
+  const std::string& failure() const { return failure_; }
+
+ private:
+  int fd_ = -1;
+  std::string failure_;
+};
+
+}  // namespace marrowen

@@ -1,0 +1,229 @@
+// The end of an adventure: QUIT and the reminder to type L, the summary, the entry name with its
+// tags, and whole games that end in-process with their exit status.
+#include "endgame/end_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "game/game_end.h"
+#include "game/startup.h"
+#include "support/run_program.h"
+#include "support/test_game.h"
+
+namespace marrowen {
+namespace {
+
+using testing::TestGame;
+
+constexpr std::string_view kEndNotice =
+    "That is the end of your adventure. Type L and then press RETURN";
+
+bool contains(const std::vector<std::string>& lines, std::string_view text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+// A game standing in room 1 after its description, keeping its scores in a directory of its own.
+struct EndGame : ::testing::Test {
+  EndGame() {
+    game.state.described_room = game.state.current_room;
+    game.state.scores_path = directory + "/MARROWEN.TXT";
+  }
+  ~EndGame() override { testing::remove_directory(directory); }
+
+  // Runs the end sequence with no input left, so every "Press RETURN" meets the end of input.
+  int end() {
+    try {
+      run_game_end(game.state, game.console);
+    } catch (const GameEnd& end) {
+      return end.exit_status;
+    }
+    return -1;
+  }
+  std::string score_file() const { return testing::read_file(game.state.scores_path); }
+
+  std::string directory = testing::make_temporary_directory();
+  TestGame game;
+};
+
+TEST_F(EndGame, QuitOnlyAsTheWholeLineAndTheNoticeWhileTheEndHolds) {
+  struct Case {
+    const char* line;
+    float game_over_before;
+    float game_over_after;
+  };
+  const Case cases[] = {
+      {"QUIT", 0, 2},  {"quit", 0, 0}, {"QUIT NOW", 0, 0},
+      {"QUIT ", 0, 0}, {"QUIT", 1, 1},  // a death is not turned into a quit
+  };
+  for (const Case& c : cases) {
+    game.state.game_over = c.game_over_before;
+    game.state.hit_points = c.game_over_before == 1 ? 0 : 100;
+    const auto lines = game.obey(c.line);
+    EXPECT_EQ(game.state.game_over, c.game_over_after) << c.line;
+    EXPECT_EQ(contains(lines, kEndNotice), c.game_over_after != 0) << c.line;
+  }
+}
+
+TEST_F(EndGame, TheCupAloneEndsTheAdventureButAMoveGetsNoNotice) {
+  game.state.carried[item::kCup] = 1;
+  EXPECT_TRUE(contains(game.obey("SC"), kEndNotice));
+  game.state.carried[item::kCup] = 0;
+  game.state.game_over = 2;
+  const auto lines = game.obey("N");  // the player walks on: the end sequence starts at once
+  EXPECT_NE(game.state.current_room, game.state.described_room);
+  EXPECT_FALSE(contains(lines, kEndNotice));
+}
+
+TEST_F(EndGame, EntryNameTagsInTheirOrder) {
+  struct Case {
+    const char* name;  // as typed; start-up appends one blank
+    float game_over;
+    float foe;
+    float knight;
+    float immortal;
+    bool cup;
+    float hit_points;
+    Date date;
+    const char* entry;
+  };
+  const Case cases[] = {
+      {"ARTHUR",
+       1,
+       17,
+       1,
+       0,
+       false,
+       0,
+       {7, 4, 1998},
+       "ARTHUR     (killed by the evil cl) <Kn> [07-04-98]"},
+      {"Al", 2, 0, 0, 0, false, 50, {12, 31, 2000}, "Al         (quit) [12-31-00]"},
+      {"Guinevere", 2, 0, 0, 0, false, 50, {1, 2, 2026}, "Guinevere  (quit) [01-02-26]"},
+      {"Lancelot du Lac",
+       1,
+       0,
+       0,
+       0,
+       false,
+       -3,
+       {3, 9, 2009},
+       "Lancelot du Lac  (killed by ) [03-09-09]"},
+      {"Kay",
+       1,
+       1,
+       1,
+       1,
+       true,
+       -3,
+       {10, 10, 2010},
+       "Kay        (killed by an elf) <Kn> <Imm> (cup -3 H ) [10-10-10]"},
+      {"Bors", 0, 0, 0, 0, true, 2.5f, {5, 6, 1999}, "Bors       (cup  2 H ) [05-06-99]"},
+      {"Bors", 0, 0, 0, 0, true, 3.5f, {5, 6, 1999}, "Bors       (cup  4 H ) [05-06-99]"},
+  };
+  for (const Case& c : cases) {
+    TestGame ending(c.name);
+    ending.state.scores_path = directory + "/MARROWEN.TXT";
+    ending.state.game_over = c.game_over;
+    ending.state.foe = c.foe;
+    ending.state.knight = c.knight;
+    ending.state.immortal = c.immortal;
+    ending.state.carried[item::kCup] = c.cup ? 1 : 0;
+    ending.state.hit_points = c.hit_points;
+    ending.clock.date = c.date;
+    try {
+      run_game_end(ending.state, ending.console);
+    } catch (const GameEnd&) {
+    }
+    EXPECT_EQ(ending.state.player_name, c.entry);
+  }
+}
+
+TEST_F(EndGame, SummaryOfADeathWithTheCup) {
+  game.state.game_over = 1;
+  game.state.foe = 1;
+  game.state.hit_points = -2;
+  game.state.level = 3;
+  game.state.points = 250;
+  game.state.carried[item::kCup] = 1;
+  EXPECT_EQ(end(), 0);
+  const auto rows = game.terminal.rows();
+  const auto lines = game.terminal.lines();
+  const auto at = std::find(lines.begin(), lines.end(),
+                            "1000 bonus points for getting the cup! [This does not affect LEVEL]");
+  ASSERT_NE(at, lines.end());
+  const size_t i = static_cast<size_t>(at - lines.begin());
+  EXPECT_EQ(lines[i - 1], "");
+  EXPECT_EQ(rows[i].colours[0], 10);
+  EXPECT_EQ(lines[i + 1], "You reached Level  3  ( 1250  points)");
+  EXPECT_EQ(lines[i + 2], "You died.");
+  EXPECT_EQ(lines[i + 3], "Quest Completed!");
+  for (size_t k = i + 1; k <= i + 3; ++k) EXPECT_EQ(rows[k].colours[0], 15) << lines[k];
+  EXPECT_EQ(lines[i + 4], "");
+  EXPECT_EQ(lines[i + 5], "Press RETURN for completion code and high scores");
+  EXPECT_EQ(rows[i + 5].colours[0], 14);
+  EXPECT_EQ(game.state.level, 3);  // the bonus does not raise the level
+  // Then the completion screen, the table and the closing screen, each on a page of its own.
+  EXPECT_TRUE(contains(lines, " Congratulations on completing Marrowen !"));
+  EXPECT_NE(score_file().find("Ann        (killed by an elf) (cup -2 H ) [07-04-98]\r\n 1250 \r\n"
+                              " 3 \r\n"),
+            std::string::npos);
+  EXPECT_EQ(lines.back(), "Press [RETURN] to finish");
+}
+
+TEST_F(EndGame, AQuitShowsNoCompletionScreen) {
+  game.state.game_over = 2;
+  game.state.points = 40;
+  EXPECT_EQ(end(), 0);
+  const auto lines = game.terminal.lines();
+  EXPECT_TRUE(contains(lines, "You quit."));
+  EXPECT_FALSE(contains(lines, "Quest Completed!"));
+  EXPECT_FALSE(contains(lines, " Congratulations on completing Marrowen !"));
+  EXPECT_TRUE(score_file().starts_with("Ann        (quit) [07-04-98]\r\n 40 \r\n 1 \r\n"));
+}
+
+// Whole games through start_game: the first line answers "Press RETURN", then the name and the
+// screen mode, then the commands; the input then ends at the end screens.
+struct WholeGame : EndGame {
+  int play(std::initializer_list<const char*> lines, const std::string& scores) {
+    for (const char* line : lines) terminal.add_input(line);
+    GameOptions options;
+    options.seed = 3;
+    options.scores_path = scores;
+    return start_game(state, console, options);
+  }
+  GameState state;
+  testing::RecordingTerminal terminal;
+  testing::FakeClock clock;
+  RandomSource random;
+  Console console{terminal, clock, random};
+};
+
+TEST_F(WholeGame, TheEndOfTheInputCountsAsReturnOnEveryEndScreen) {
+  const std::string scores = directory + "/MARROWEN.TXT";
+  EXPECT_EQ(play({"", "Ann", "Y", "QUIT", "L"}, scores), 0);
+  const auto lines = terminal.lines();
+  EXPECT_TRUE(contains(lines, "You quit."));
+  EXPECT_TRUE(contains(lines, "Name                                        Level      Points"));
+  EXPECT_EQ(lines.back(), "Press [RETURN] to finish");
+  EXPECT_EQ(testing::read_file(scores).size(), 760u);  // 20 default entries, written
+}
+
+TEST_F(WholeGame, AScoreFileThatCannotBeWrittenEndsWithStatusOne) {
+  const std::string scores = directory + "/MARROWEN.TXT";
+  std::filesystem::create_directory(scores);  // a directory of that name
+  EXPECT_EQ(play({"", "Ann", "Y", "QUIT", "L", "", ""}, scores), 1);
+  const auto lines = terminal.lines();
+  std::string screen;  // the reason names the whole path and may run over two rows
+  for (const std::string& line : lines) screen += line + "\n";
+  const size_t failure = screen.find("\nThe high scores could not be saved: ");
+  ASSERT_NE(failure, std::string::npos);
+  const size_t reason = screen.find("Is a directory\n", failure);
+  ASSERT_NE(reason, std::string::npos) << screen.substr(failure);
+  EXPECT_EQ(screen.find("\nPress RETURN\n", failure), reason + 14);
+  EXPECT_EQ(lines.back(), "Press [RETURN] to finish");  // the closing screen still follows
+  EXPECT_TRUE(std::filesystem::is_directory(scores));
+}
+
+}  // namespace
+}  // namespace marrowen

@@ -1,0 +1,250 @@
+// The high-score table: the insertion pass on fixture files, the exact bytes written, files that
+// are damaged or cannot be written, and the table screen.
+#include "endgame/high_scores.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/test_game.h"
+
+namespace marrowen {
+namespace {
+
+using testing::read_file;
+
+struct HighScores : ::testing::Test {
+  ~HighScores() override { testing::remove_directory(directory); }
+
+  void write_file(const std::string& bytes) const {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+  }
+  // A file of 20 entries from (name, points) pairs, level 1 each; entries not given are
+  // "E<n>" with 0 points.
+  void write_table(const std::vector<std::pair<std::string, float>>& entries) const {
+    std::string text;
+    for (size_t i = 0; i < 20; ++i) {
+      const bool given = i < entries.size();
+      text += (given ? entries[i].first : "E" + std::to_string(i + 1)) + "\r\n";
+      text += " " + std::to_string(static_cast<int>(given ? entries[i].second : 0)) + " \r\n";
+      text += " 1 \r\n";
+    }
+    write_file(text);
+  }
+  HighScoreUpdate enter(const std::string& name, float points, float level = 1) const {
+    GameState state;
+    state.scores_path = path;
+    state.player_name = name;
+    state.points = points;
+    state.level = level;
+    return update_high_scores(state);
+  }
+  std::vector<std::string> names_in_file() const {
+    const HighScoreTable table = read_score_file(path).table;
+    std::vector<std::string> names;
+    for (size_t i = 1; i <= 20; ++i) names.push_back(table[i].name);
+    return names;
+  }
+
+  std::string directory = testing::make_temporary_directory();
+  std::string path = directory + "/MARROWEN.TXT";
+};
+
+TEST_F(HighScores, TheInsertionPass) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, float>> table;
+    float points;
+    std::vector<std::string> first_names;  // entries 1.. after the pass
+    std::string last_name;                 // entry 20 after the pass
+  };
+  std::vector<std::pair<std::string, float>> descending;
+  for (int i = 1; i <= 20; ++i) descending.push_back({"D" + std::to_string(i), 210.0f - 10 * i});
+  const Case cases[] = {
+      {"after the entries of equal points",
+       descending,
+       160,
+       {"D1", "D2", "D3", "D4", "D5", "New", "D6"},
+       "D19"},
+      {"B moved down passes over C",
+       {{"A", 100}, {"B", 50}, {"C", 50}, {"D", 30}},
+       70,
+       {"A", "New", "C", "B", "D", "E6"},  // E5 passes over the other entries of 0 and drops out
+       "E20"},
+      {"above everything", descending, 500, {"New", "D1", "D2"}, "D19"},
+      {"equal to entry 20: nothing enters", descending, 10, {"D1", "D2"}, "D20"},
+  };
+  for (const Case& c : cases) {
+    write_table(c.table);
+    const HighScoreUpdate update = enter("New", c.points);
+    EXPECT_TRUE(update.written) << c.what;
+    const std::vector<std::string> names = names_in_file();
+    for (size_t i = 0; i < c.first_names.size(); ++i) {
+      EXPECT_EQ(names[i], c.first_names[i]) << c.what << ", entry " << i + 1;
+    }
+    EXPECT_EQ(names[19], c.last_name) << c.what;
+    EXPECT_EQ(update.table[20].name, c.last_name) << c.what;
+  }
+}
+
+TEST_F(HighScores, AResultBelowEntryTwentyLeavesTheFileByteForByte) {
+  // LF line ends, an empty name and a leading blank: a rewrite would change all of them.
+  std::string text = "\n 5\n 2\n";
+  for (int i = 2; i <= 20; ++i) text += "  Knight" + std::to_string(i) + "\n 5\n 2\n";
+  write_file(text);
+  const HighScoreUpdate update = enter("Low", 4);
+  EXPECT_FALSE(update.written);
+  EXPECT_FALSE(update.save_failure);
+  EXPECT_EQ(read_file(path), text);
+  EXPECT_EQ(update.table[1].name, kDefaultEntryName);  // shown with the default name
+  EXPECT_EQ(update.table[2].name, "Knight2");
+}
+
+TEST_F(HighScores, TheBytesOfAWrittenFile) {
+  // No file yet: every line reads as empty, so 20 default entries, then the result enters.
+  std::filesystem::remove(path);
+  EXPECT_TRUE(enter("Zed, \"the\" Bold", 1234, 7).written);
+  std::string expected = "Zed, \"the\" Bold\r\n 1234 \r\n 7 \r\n";
+  for (int i = 2; i <= 20; ++i) expected += "MERLIN (killed by Morgana)\r\n 0 \r\n 0 \r\n";
+  EXPECT_EQ(read_file(path), expected);
+
+  // Negative points keep their sign, fractions stay; a result equal to entry 20 rewrites the
+  // file without entering, one below it leaves the file alone.
+  write_table({{"A", 3}});
+  std::string text = read_file(path);
+  text.replace(text.rfind(" 0 \r\n 1 \r\n"), 10, "-5 \r\n 2.5 \r\n");
+  write_file(text);
+  EXPECT_FALSE(enter("Lower", -6).written);
+  EXPECT_TRUE(enter("Equal", -5).written);
+  EXPECT_EQ(read_file(path), text);
+
+  // A name longer than 40 characters and a comma or a quote go into the file whole.
+  const std::string long_name(70, 'L');
+  enter(long_name, 900);
+  EXPECT_EQ(names_in_file()[0], long_name);
+}
+
+TEST_F(HighScores, DamagedFilesReadWithoutHarm) {
+  std::mt19937 bytes(7);
+  std::string junk;
+  for (int i = 0; i < 100000; ++i) junk += static_cast<char>(bytes());
+  std::string many_lines;
+  for (int i = 1; i <= 100; ++i) many_lines += "line" + std::to_string(i) + "\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"binary junk", junk},
+      {"one endless line", std::string(5'000'000, 'x')},
+      {"more than 60 lines", many_lines},
+      {"ends early", "Solo\r\n 77 \r\n"},
+      {"odd numbers", "A\r\n1e999\r\n NAN\r\nB\r\n-1e999\r\n inf\r\nC\r\n +12.5e1x\r\n 1e\r\n"},
+  };
+  for (const Case& c : cases) {
+    write_file(c.bytes);
+    const HighScoreUpdate update = enter("New", 100);
+    EXPECT_FALSE(update.save_failure) << c.what;
+    const std::string written = read_file(path);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 60) << c.what;
+    EXPECT_LE(written.size(), 20 * (kMaxScoreLineBytes + 40)) << c.what;
+    for (size_t i = 1; i <= 20; ++i) {
+      EXPECT_FALSE(update.table[i].name.empty()) << c.what;
+      EXPECT_TRUE(std::isfinite(update.table[i].points)) << c.what;
+    }
+  }
+  // Numbers in detail: too big is held at the largest float, anything that is no number is 0.
+  write_file(cases[4].bytes);
+  const HighScoreTable odd = read_score_file(path).table;
+  EXPECT_EQ(odd[1].points, FLT_MAX);
+  EXPECT_EQ(odd[1].level, 0);
+  EXPECT_EQ(odd[2].points, -FLT_MAX);
+  EXPECT_EQ(odd[2].level, 0);
+  EXPECT_EQ(odd[3].points, 125);
+  EXPECT_EQ(odd[3].level, 1);
+  EXPECT_EQ(odd[4].name, "");
+
+  // More than 60 lines: the rest is not read. An endless line is cut, and the next line read.
+  write_file(many_lines);
+  EXPECT_EQ(read_score_file(path).table[20].name, "line58");
+  write_file(std::string(100'000, 'y') + "\r\n 9 \r\n 2 \r\n");
+  const HighScoreTable cut = read_score_file(path).table;
+  EXPECT_EQ(cut[1].name, std::string(kMaxScoreLineBytes, 'y'));
+  EXPECT_EQ(cut[1].points, 9);
+}
+
+TEST_F(HighScores, FilesThatCannotBeWrittenSayWhy) {
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* reason;
+  };
+  std::filesystem::create_directory(path);
+  const Case cases[] = {
+      {"a directory of that name", path, "Is a directory"},
+      {"no such directory", directory + "/missing/MARROWEN.TXT", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    GameState state;
+    state.scores_path = c.path;
+    state.player_name = "Ann";
+    state.points = 10;
+    const HighScoreUpdate update = update_high_scores(state);
+    EXPECT_FALSE(update.written) << c.what;
+    ASSERT_TRUE(update.save_failure) << c.what;
+    EXPECT_NE(update.save_failure->find(c.reason), std::string::npos) << *update.save_failure;
+    EXPECT_EQ(update.table[1].name, "Ann") << c.what;  // the table is still shown with it
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+TEST_F(HighScores, TheTableScreenInColumns) {
+  HighScoreUpdate update;
+  for (size_t i = 1; i <= 20; ++i) {
+    update.table[i] = {"Player" + std::to_string(i), 1000.0f - static_cast<float>(i), 12};
+  }
+  update.table[1].name = std::string(38, 'a') + "bcdef";
+  update.table[2].name = "Esc\x1b[2J\x07 \x7f ok \xc2\x9b bad\xff caf\xc3\xa9";
+  testing::RecordingTerminal terminal;
+  testing::FakeClock clock;
+  RandomSource random;
+  Console console(terminal, clock, random);
+  show_high_scores(update, console);
+  const auto rows = terminal.page_rows();
+  ASSERT_EQ(rows.size(), 23u);
+  EXPECT_EQ(rows[0].text, "Name                                        Level      Points");
+  EXPECT_EQ(rows[0].colours[0], 13);
+  // Rank and name from column 1, level from column 46, points from column 55.
+  auto row = [](const std::string& rank_and_name, size_t width, const char* points) {
+    return rank_and_name + std::string(45 - width, ' ') + " 12 " + std::string(5, ' ') + points;
+  };
+  EXPECT_EQ(rows[1].text, row(" 1 . " + std::string(38, 'a') + "bc", 45, " 999 "));
+  EXPECT_EQ(rows[2].text, row(" 2 . Esc?[2J? ? ok ?? bad? caf\xc3\xa9", 31, " 998 "));
+  EXPECT_EQ(rows[10].text, row(" 10 . Player10", 14, " 990 "));
+  EXPECT_EQ(rows[1].colours[1], 14);
+  EXPECT_EQ(rows[1].colours[5], 7);
+  EXPECT_EQ(rows[1].text.find("12"), 46u);   // the level's first digit in column 47
+  EXPECT_EQ(rows[1].text.find("999"), 55u);  // the points' first digit in column 56
+  EXPECT_EQ(rows[21].text, "");
+  EXPECT_EQ(rows[22].text, "Press RETURN");
+
+  // When the scores could not be saved, the screen says so before the prompt.
+  update.save_failure = "MARROWEN.TXT: No space left on device";
+  show_high_scores(update, console);
+  const auto failed = terminal.page_rows();
+  ASSERT_EQ(failed.size(), 24u);
+  EXPECT_EQ(failed[22].text,
+            "The high scores could not be saved: MARROWEN.TXT: No space left on device");
+  EXPECT_EQ(failed[23].text, "Press RETURN");
+}
+
+}  // namespace
+}  // namespace marrowen
