@@ -1,6 +1,59 @@
 #include "combat/fight.h"
 
+#include <array>
+#include <cmath>
+
+#include "combat/scoring.h"
+#include "combat/thefts.h"
+#include "console/numbers.h"
+
 namespace marrowen {
+
+namespace {
+
+struct BlowWordRow {
+  double up_to;  // the row holds weapon values v with v <= up_to (and above the row before)
+  std::string_view word;
+};
+
+constexpr std::array<BlowWordRow, 6> kBlowWords{{
+    {5, "slap"},
+    {8, "knock"},
+    {12, "hit"},
+    {18, "slash"},
+    {25, "pound"},
+    {30, "crush"},
+}};
+
+std::string_view blow_word(double weapon) {
+  for (const BlowWordRow& row : kBlowWords) {
+    if (weapon <= row.up_to) return row.word;
+  }
+  return "OBLITERATE";
+}
+
+void say(Console& console, int colour, std::string_view text) {
+  console.set_colour(colour);
+  console.print_text(text);
+  console.end_line();
+}
+
+float add(float value, double amount) {
+  return static_cast<float>(static_cast<double>(value) + amount);
+}
+
+int row_or_zero(double number, int count) {
+  return is_row(number, count) ? static_cast<int>(to_index(number)) : 0;
+}
+
+bool casts_spells(int monster) {
+  return monster == monster::kGhost || monster == monster::kObiWan || monster == monster::kDrDoom;
+}
+
+// 10 to just under 15.
+double fireball_damage(RandomSource& random) { return 10 + 5 * random.value(); }
+
+}  // namespace
 
 void compute_armour(GameState& state) {
   state.armour = state.carried[item::kDiamondRing] + 3 * state.carried[item::kArmour] +
@@ -8,8 +61,172 @@ void compute_armour(GameState& state) {
                  state.carried[item::kOpaqueHelmet] + state.carried[item::kStarShield];
 }
 
-void choose_monster_blow_word(GameState&) {}
+std::string_view player_blow_word_for(double weapon) {
+  return weapon <= 0 ? "miss" : blow_word(weapon);
+}
 
-void run_fight(GameState&, Console&) {}
+std::string_view monster_blow_word_for(double weapon) { return blow_word(weapon); }
+
+void choose_monster_blow_word(GameState& state) {
+  const int monster = row_or_zero(state.here().monster, kMonsterCount);
+  state.foe_weapon = state.monsters[static_cast<size_t>(monster)].weapon;
+  state.monster_blow_word = monster_blow_word_for(state.foe_weapon);
+}
+
+FightState set_up_fight(GameState& state, Console& console) {
+  FightState fight;
+  fight.foe = row_or_zero(state.here().monster, kMonsterCount);
+  fight.weapon = row_or_zero(state.weapon_no, kItemCount);
+  fight.strength = state.items[static_cast<size_t>(fight.weapon)].strength;
+
+  fight.foe_hp = state.monsters[static_cast<size_t>(fight.foe)].hit_points;
+  choose_monster_blow_word(state);
+  fight.kill_score = static_cast<float>(kill_score_of(state, fight.foe));
+  fight.player_blow_word = player_blow_word_for(fight.strength);
+  fight.foe_odds_shift = 0;
+  fight.fled = 0;
+  if (fight.strength < 3) {
+    console.print_text("This isn't a weapon for fighting with!");
+    console.end_line();
+    fight.fled = 1;
+  }
+  fight.warn_hp = 30;
+  fight.foe_start_hp = fight.foe_hp;
+  if (state.hit_points <= 35) fight.warn_hp = add(state.hit_points, -5);
+  // So that the foe's message reads "He crushes you." and "He slashes you."; the biggest blow
+  // comes out as "He OBLITERATEes you.".
+  const std::string_view word = state.monster_blow_word;
+  if (word == "crush" || word == "slash" || word == "OBLITERATE") state.monster_blow_word += "e";
+  fight.foe_low_said = 0;
+
+  // The weapon value is compared as the single-precision number it is: 10.2 is stored a little
+  // below 10.2, so its fraction is below 0.2, while the .3 values lie above.
+  const double weapon = state.foe_weapon;
+  const auto fraction = static_cast<float>(weapon - std::floor(weapon));
+  fight.throws_fireballs = fraction > 0 && weapon > 6;
+  fight.steals = fraction > 0.2f;
+  fight.casts_spells = casts_spells(fight.foe);
+  return fight;
+}
+
+bool fight_goes_on(const GameState& state, const FightState& fight) {
+  return fight.foe_hp > 0 && state.hit_points > 0 && fight.fled == 0;
+}
+
+// Every step runs even when an earlier one has ended the fight: a foe killed in step 3 can still
+// strike in step 8, and a player killed there can still panic in step 12.
+void run_fight_tick(GameState& state, Console& console, FightState& fight) {
+  RandomSource& random = console.random();
+  const double hit_roll = state.hit_roll;
+
+  // 1. The foe weakens.
+  if (static_cast<double>(fight.foe_start_hp) / 10 > fight.foe_hp && fight.foe_low_said == 0) {
+    fight.foe_start_hp = 0;
+    console.set_colour(3);
+    console.print_text(state.monsters[static_cast<size_t>(fight.foe)].name);
+    console.print_text(" is low on hit points!");
+    console.end_line();
+    fight.foe_low_said = 1;
+  }
+  // 2. The player weakens. The stored name ends in a blank, so two blanks follow it.
+  if (fight.warn_hp > state.hit_points) {
+    fight.warn_hp = -100;
+    console.set_colour(3);
+    console.print_text(state.player_name);
+    console.print_text(" is low on hit points - OH DEAR");
+    console.end_line();
+  }
+  // 3. The player's blow.
+  if (one_in(random, 1000 - hit_roll)) {
+    fight.foe_hp = add(fight.foe_hp, -fight.strength);
+    console.set_colour(14);
+    console.print_text("You ");
+    console.print_text(fight.player_blow_word);
+    console.print_text(" him.");
+    console.end_line();
+    state.hits_for = add(state.hits_for, 1);
+  }
+  // 4. The fireball staff in hand, and 5. carried: one fighting with it gets both chances.
+  if (fight.weapon == item::kFireballStaff && one_in(random, 6000 - 4 * hit_roll)) {
+    fight.foe_hp = add(fight.foe_hp, -fireball_damage(random));
+    say(console, 14, "You blast him with a FIREBALL");
+  }
+  if (state.carried[item::kFireballStaff] == 1 && one_in(random, 20500 - hit_roll)) {
+    fight.foe_hp = add(fight.foe_hp, -fireball_damage(random));
+    say(console, 14, "You blast him with a FIREBALL");
+  }
+  // 6. The mirror dazzles the red vampire.
+  if (fight.weapon == item::kMirror && state.foe_weapon == 10.2f &&
+      one_in(random, 500 - hit_roll)) {
+    fight.foe_hp = add(fight.foe_hp, -50);
+    say(console, 14, "You dazzle him with the MIRROR");
+  }
+  // 7.
+  compute_armour(state);
+  // 8. The foe's blow. Each armour point gives back a ninth of it, one addition at a time.
+  if (one_in(random, 1000 - static_cast<double>(fight.foe_odds_shift))) {
+    state.hit_points = add(state.hit_points, -static_cast<double>(state.foe_weapon));
+    console.set_colour(4);
+    console.print_text("He ");
+    console.print_text(state.monster_blow_word);
+    console.print_text("s you.");
+    console.end_line();
+    state.hits_against = add(state.hits_against, 1);
+    const double give_back = static_cast<double>(state.foe_weapon) / 9;
+    for (int k = 1; k <= state.armour; ++k) state.hit_points = add(state.hit_points, give_back);
+  }
+  // 9. The foe's fireball: armour does not help, and it is not counted as a blow.
+  if (fight.throws_fireballs && one_in(random, 8500)) {
+    console.set_colour(4);
+    state.hit_points = add(state.hit_points, -fireball_damage(random));
+    console.print_text("He blasts you with a FIREBALL");
+    console.end_line();
+  }
+  // 10. A theft.
+  if (fight.steals && one_in(random, 7100)) fight_theft(state, console);
+  // 11. A spell.
+  if (fight.casts_spells && one_in(random, 5000)) fight_spell(state, console);
+  // 12. Panic. A failed flight keeps the player in the fight with the foe's blows landing about
+  // one tick in six to ten.
+  const double hp = state.hit_points;
+  const double foe_hp = fight.foe_hp;
+  if ((hp < 15 && 4 * fight.strength < foe_hp) || (hp < 5 && 2 * fight.strength < foe_hp)) {
+    const double p = draw(random, 12);
+    fight.foe_odds_shift = static_cast<float>(draw(random, 5) + 990);
+    say(console, 7, "You PANIC and attempt to flee!");
+    if (p < 8) fight.fled = 1;
+  }
+}
+
+void end_fight(GameState& state, Console& console, const FightState& fight) {
+  if (fight.fled == 1) {
+    say(console, 7, "You wimp out! Lose 1HP");
+    state.hit_points = add(state.hit_points, -1);
+    return;
+  }
+  if (state.hit_points <= 0) state.game_over = 1;
+  const double gain = draw_level_gain(state, console.random());
+  // Killed below 1 while the ticks go on only above 0: a foe left between 0 and 1 by a tick
+  // that killed the player dies too.
+  if (fight.foe_hp < 1) {
+    console.set_colour(19);
+    console.print_text("Got him!");
+    console.set_colour(3);
+    console.print_text(" You score ");
+    console.print_number(fight.kill_score);
+    console.print_text(" points.");
+    console.end_line();
+    state.here().monster = 0;
+    state.points = add(state.points, fight.kill_score);
+    console.set_colour(7);
+  }
+  level_check(state, console, gain);
+}
+
+void run_fight(GameState& state, Console& console) {
+  FightState fight = set_up_fight(state, console);
+  while (fight_goes_on(state, fight)) run_fight_tick(state, console, fight);
+  end_fight(state, console, fight);
+}
 
 }  // namespace marrowen

@@ -1,6 +1,10 @@
 // Fights: KILL hands over to run_fight, which loops over ticks until the foe or the player is
-// dead or the player flees, then scores the kill and runs the level check.
+// dead or the player flees, then scores the kill and runs the level check. A tick gives each side
+// a long-odds chance to land a blow and rolls a few special chances (fireballs, the mirror, a
+// theft, a spell, a panic), so one KILL prints a burst of messages and then the outcome.
 #pragma once
+
+#include <string_view>
 
 #include "console/console.h"
 #include "world/game_state.h"
@@ -10,11 +14,45 @@ namespace marrowen {
 // armour = DIAMOND RING + 3 x ARMOUR + ICE RING + DEMON'S BRACELET + OPAQUE HELMET + STAR SHIELD.
 void compute_armour(GameState& state);
 
+// The verbs of the blows, from one scale of weapon values: "miss" (the player's only, for 0 or
+// less), "slap", "knock", "hit", "slash", "pound", "crush", "OBLITERATE" (above 30).
+std::string_view player_blow_word_for(double weapon);
+std::string_view monster_blow_word_for(double weapon);
+
 // Sets state.foe_weapon to the weapon of the monster in the current room and
 // state.monster_blow_word to that weapon's word ("slap" .. "OBLITERATE").
 void choose_monster_blow_word(GameState& state);
 
+// What one fight keeps besides the game state; it is dropped when the fight ends, so the foe
+// meets the player at its full table hit points in the next fight.
+struct FightState {
+  float foe_hp = 0;        // the foe's working hit points
+  float foe_start_hp = 0;  // set to 0 once the foe's low-hit-points message is given
+  float foe_low_said = 0;
+  float kill_score = 0;  // fixed at the start of the fight
+  std::string_view player_blow_word;
+  float fled = 0;     // 1 when the player runs away or refused to fight
+  float warn_hp = 0;  // the player's low-hit-points warning comes below this; -100 once given
+  float foe_odds_shift =
+      0;  // taken from 1000 in the odds of the foe's blows; 990..994 after a panic
+
+  // Looked up once at the set-up: none of them can change while the fight runs.
+  int foe = 0;                    // row of the foe in the monster table
+  int weapon = 0;                 // row of weapon_no in the item table
+  double strength = 0;            // the weapon's strength
+  bool throws_fireballs = false;  // the foe's weapon has a fraction and is above 6
+  bool steals = false;            // the fraction of the foe's weapon is above 0.2
+  bool casts_spells = false;      // monsters 9, 19 and 49
+};
+
 // One whole fight against the room's monster with item state.weapon_no (carried), foe set.
 void run_fight(GameState& state, Console& console);
+
+// The three phases of run_fight, for the benchmarks. The set-up may already end the fight (a
+// weapon that is not one); ticks run while fight_goes_on() holds.
+FightState set_up_fight(GameState& state, Console& console);
+bool fight_goes_on(const GameState& state, const FightState& fight);
+void run_fight_tick(GameState& state, Console& console, FightState& fight);
+void end_fight(GameState& state, Console& console, const FightState& fight);
 
 }  // namespace marrowen

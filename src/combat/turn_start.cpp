@@ -1,7 +1,121 @@
 #include "combat/turn_start.h"
 
+#include <optional>
+#include <string_view>
+
+#include "combat/thefts.h"
+#include "console/numbers.h"
+
 namespace marrowen {
 
-void run_turn_start_events(GameState&, Console& console) { console.end_line(); }
+namespace {
+
+// The thieves who strike when the player arrives; a different set from the fight thieves.
+bool is_arrival_thief(int monster) {
+  return monster == monster::kThief || monster == monster::kIceMiner ||
+         monster == monster::kUntouchable || monster == monster::kSquid;
+}
+
+int row_or_zero(double number, int count) {
+  return is_row(number, count) ? static_cast<int>(to_index(number)) : 0;
+}
+
+void say(Console& console, int colour, std::string_view text) {
+  console.set_colour(colour);
+  console.print_text(text);
+  console.end_line();
+}
+
+float add(float value, double amount) {
+  return static_cast<float>(static_cast<double>(value) + amount);
+}
+
+// 1. A thief takes an item into his room when it holds none. The green scroll goes first.
+void thief_steals(GameState& state, Console& console) {
+  state.thief_present = 0;
+  Room& room = state.here();
+  const int thief = row_or_zero(room.monster, kMonsterCount);
+  if (!is_arrival_thief(thief)) return;
+  state.thief_present = 1;
+  if (room.object != 0) return;
+  console.set_colour(10);
+  const std::optional<int> taken = candidate_search(state, console.random(), item::kGreenScroll);
+  if (!taken || *taken <= 0) return;
+  room.object = static_cast<float>(*taken);
+  state.carried[static_cast<size_t>(*taken)] = 0;
+  console.print_text(state.monsters[static_cast<size_t>(thief)].name);
+  console.print_text(" steals ");
+  console.print_text(state.items[static_cast<size_t>(*taken)].name);
+  console.end_line();
+  state.carried[item::kNothing] = 1;
+  console.set_colour(7);
+}
+
+// 2. One chance in 11 that a thief destroys what lies in his room, unless its strength is 2;
+// this may be the item he has just taken.
+void thief_junks(GameState& state, Console& console) {
+  Room& room = state.here();
+  // Only a developer command can leave a number here that names no item; it is left alone.
+  if (room.object == 0 || !is_row(room.object, kItemCount) || state.thief_present != 1) return;
+  const Item& object = state.items[static_cast<size_t>(to_index(room.object))];
+  if (object.strength == 2) return;
+  if (!one_in(console.random(), 11)) return;
+  console.set_colour(10);
+  console.print_text(
+      state.monsters[static_cast<size_t>(row_or_zero(room.monster, kMonsterCount))].name);
+  console.print_text(" junks ");
+  console.print_text(object.name);
+  console.print_text(" - it is destroyed!");
+  console.end_line();
+  room.object = 0;
+  console.set_colour(7);
+}
+
+// 3. In his courtyard Merlin sets a weak player's hit points (he does not add to them).
+void merlin_heals(GameState& state, Console& console) {
+  const double heal = static_cast<double>(state.level) + 15;
+  if (state.current_room != 1 || !(heal > state.hit_points)) return;
+  state.hit_points = static_cast<float>(heal + 3 * console.random().value());
+  say(console, 10, "Merlin stares at you and utters the words 'Doh! OK I'll heal you a bit'");
+  console.set_colour(7);
+}
+
+// 4. Anywhere, three times in a game at most. The chance is drawn at every description, also once
+// the visits are used up.
+void merlin_flashes(GameState& state, Console& console) {
+  const double heal = 6 + static_cast<double>(state.level) / 2;
+  if (!one_in(console.random(), 150) || !(state.merlin_visits < 3)) return;
+  state.hit_points = add(state.hit_points, heal);
+  say(console, 10,
+      "Merlin appears in a flash of blue light! He stares at you and utters the words 'hmm... I "
+      "feel like healing you a bit'");
+  console.set_colour(7);
+  state.merlin_visits = add(state.merlin_visits, 1);
+}
+
+// 5. The phoenix rises wherever its ashes lie in a room without a monster, stronger each time,
+// four times at most. The table row itself changes, so its kill score grows with it.
+void phoenix_rises(GameState& state, Console& console) {
+  Room& room = state.here();
+  if (room.object != item::kAshes || room.monster != 0 || !(state.phoenix_rebirths < 4)) return;
+  room.monster = monster::kPhoenix;
+  say(console, 10, "A phoenix rises from the ashes!!");
+  Monster& phoenix = state.monsters[monster::kPhoenix];
+  phoenix.weapon = static_cast<float>(6.1 + static_cast<double>(phoenix.weapon));
+  phoenix.hit_points = static_cast<float>(95 + static_cast<double>(phoenix.hit_points));
+  state.phoenix_rebirths = add(state.phoenix_rebirths, 1);
+  phoenix.points = static_cast<float>(static_cast<double>(phoenix.points) - 50);
+}
+
+}  // namespace
+
+void run_turn_start_events(GameState& state, Console& console) {
+  thief_steals(state, console);
+  thief_junks(state, console);
+  merlin_heals(state, console);
+  merlin_flashes(state, console);
+  phoenix_rises(state, console);
+  console.end_line();
+}
 
 }  // namespace marrowen

@@ -1,0 +1,73 @@
+#include "combat/scoring.h"
+
+#include <array>
+#include <string_view>
+
+#include "console/numbers.h"
+
+namespace marrowen {
+
+namespace {
+
+// The kill score's factor is the single-precision number nearest 0.35, a little below it; the
+// gatecrusher's 86 and Arcturus's 296 depend on that.
+constexpr double kHitPointWeight = static_cast<double>(0.35f);
+
+struct LevelRise {
+  std::string_view message;
+  double extra;  // added to the gain
+};
+
+// The fourth rise gives the plain gain again, like the first.
+constexpr std::array<LevelRise, 4> kLevelRises{{
+    {"You rise a level!", 0},
+    {"You rise another level!", 4},
+    {"You rise a third level!", 5},
+    {"You rise a fourth level!", 0},
+}};
+
+// Whether the points lie strictly above the threshold of the next level. At the top of the table
+// there is no next level and so no rise.
+bool next_level_reached(const GameState& state) {
+  const double next = static_cast<double>(state.level) + 1;
+  if (!is_row(next, kLevelCount)) return false;
+  return state.level_thresholds[static_cast<size_t>(to_index(next))] < state.points;
+}
+
+}  // namespace
+
+double kill_score_of(const GameState& state, int monster) {
+  if (!is_row(monster, kMonsterCount)) return 0;
+  const Monster& row = state.monsters[static_cast<size_t>(monster)];
+  const double hp = row.hit_points;
+  const double weapon = row.weapon;
+  const double points = row.points;
+  return integer_part(0.5 * (kHitPointWeight * hp + weapon * weapon + points));
+}
+
+double draw_level_gain(const GameState& state, RandomSource& random) {
+  const double level = state.level;
+  return 10 + draw(random, level) + level / 4;
+}
+
+void level_check(GameState& state, Console& console, double gain) {
+  for (const LevelRise& rise : kLevelRises) {
+    if (!next_level_reached(state)) break;
+    state.level = static_cast<float>(static_cast<double>(state.level) + 1);
+    console.set_colour(12);
+    console.print_text(rise.message);
+    console.end_line();
+    state.hit_points =
+        static_cast<float>(static_cast<double>(state.hit_points) + (gain + rise.extra));
+  }
+  if (state.level > 29 && state.carried[item::kSpiral] == 1 && state.knight == 0) {
+    console.set_colour(3);
+    console.print_text("You have become a Knight of Justice!");
+    console.end_line();
+    state.hit_points = static_cast<float>(static_cast<double>(state.hit_points) + 20);
+    state.hit_roll = static_cast<float>(static_cast<double>(state.hit_roll) + 25);
+    state.knight = 1;
+  }
+}
+
+}  // namespace marrowen

@@ -1,0 +1,121 @@
+#include "combat/thefts.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "console/numbers.h"
+
+namespace marrowen {
+
+namespace {
+
+const std::string& item_name(const GameState& state, int item) {
+  return state.items[static_cast<size_t>(item)].name;
+}
+
+// The thief or spell caster is the monster in the room, the foe of the fight.
+const std::string& monster_name(const GameState& state) {
+  const double number = state.here().monster;
+  const int row = is_row(number, kMonsterCount) ? static_cast<int>(to_index(number)) : 0;
+  return state.monsters[static_cast<size_t>(row)].name;
+}
+
+int weapon_row(const GameState& state) {
+  return is_row(state.weapon_no, kItemCount) ? static_cast<int>(to_index(state.weapon_no)) : 0;
+}
+
+// Only strength-2 items (the keys, the cup, the ARMOUR, the SPIRAL OF TRUTH, the LANTERN) are
+// safe from junking.
+bool protected_item(const GameState& state, int item) {
+  return state.items[static_cast<size_t>(item)].strength == 2;
+}
+
+void report(Console& console, const std::string& who, std::string_view what,
+            const std::string& item, std::string_view rest) {
+  console.print_text(who);
+  console.print_text(what);
+  console.print_text(item);
+  console.print_text(rest);
+  console.end_line();
+}
+
+void finish_event(Console& console) {
+  console.set_colour(7);
+  console.pause();
+}
+
+}  // namespace
+
+std::optional<int> candidate_search(const GameState& state, RandomSource& random, int first) {
+  // Draws come from 0..item_count-1 only; when none of those is carried the draws would never end.
+  const int drawn = std::min(state.item_count, kItemCount + 1);
+  bool any = false;
+  for (int i = 0; i < drawn && !any; ++i) any = state.carried[static_cast<size_t>(i)] != 0;
+  int candidate = first;
+  for (;;) {
+    if (is_row(candidate, kItemCount) && state.carried[static_cast<size_t>(candidate)] != 0) {
+      return candidate;
+    }
+    if (!any) return std::nullopt;
+    candidate = static_cast<int>(draw(random, state.item_count));
+  }
+}
+
+void fight_theft(GameState& state, Console& console) {
+  RandomSource& random = console.random();
+  Room& room = state.here();
+  const int weapon = weapon_row(state);
+  if (room.object == 0) {
+    console.set_colour(10);
+    const std::optional<int> grab =
+        candidate_search(state, random, static_cast<int>(draw(random, state.item_count)));
+    if (grab && *grab != 0 && *grab != weapon) {
+      room.object = static_cast<float>(*grab);
+      state.carried[static_cast<size_t>(*grab)] = 0;
+      report(console, monster_name(state), " steals your ", item_name(state, *grab),
+             " as you fight!");
+      // After a theft or a spell the player "carries" item 0 again, whatever he dropped before.
+      state.carried[item::kNothing] = 1;
+      finish_event(console);
+      return;
+    }
+  }
+  // The junking: the search starts at the cup, which is protected, so a player carrying it
+  // never loses anything this way.
+  const std::optional<int> junk = candidate_search(state, random, item::kCup);
+  console.set_colour(10);
+  if (!junk || *junk <= 0 || *junk == weapon || protected_item(state, *junk)) return;
+  report(console, monster_name(state), " steals and junks your ", item_name(state, *junk),
+         " - it is destroyed!");
+  state.carried[static_cast<size_t>(*junk)] = 0;
+  finish_event(console);
+}
+
+void fight_spell(GameState& state, Console& console) {
+  Room& courtyard = state.rooms[1];
+  if (courtyard.object > 0) make_room_at_merlin(state);
+  if (courtyard.object > 0) return;
+  console.set_colour(10);
+  RandomSource& random = console.random();
+  const std::optional<int> sent =
+      candidate_search(state, random, static_cast<int>(draw(random, state.item_count)));
+  if (!sent || *sent == 0 || *sent == weapon_row(state)) return;
+  courtyard.object = static_cast<float>(*sent);
+  state.carried[static_cast<size_t>(*sent)] = 0;
+  report(console, monster_name(state), " casts a spell - your ", item_name(state, *sent),
+         " is returned to Merlin!");
+  state.carried[item::kNothing] = 1;
+  finish_event(console);
+}
+
+void make_room_at_merlin(GameState& state) {
+  // Once room 1's object has moved, the later matches copy a 0 and change nothing.
+  for (int k = 1; k <= 6; ++k) {
+    if (state.rooms[static_cast<size_t>(k)].object == 0) {
+      state.rooms[static_cast<size_t>(k)].object = state.rooms[1].object;
+      state.rooms[1].object = 0;
+    }
+  }
+}
+
+}  // namespace marrowen

@@ -1,0 +1,78 @@
+// A whole game for the fight tests: the player stands in a room with a chosen foe and weapon,
+// and the random values are scripted so that each chance lands or fails as the test says.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "combat/fight.h"
+#include "support/test_game.h"
+
+namespace marrowen::testing {
+
+using Lines = std::vector<std::string>;
+
+// A value of r for which the one-in-N chance happens.
+inline double hit(double n) { return 1.5 / n; }
+// A value of r for which no one-in-N chance happens, for every N of 4 or more.
+inline constexpr double kMiss = 0.5;
+// A value of r for which draw(n) gives k.
+inline double pick(int k, int n) { return (k + 0.5) / n; }
+
+struct CombatGame : TestGame {
+  CombatGame() { printed(); }
+
+  CombatGame& in(int room) {
+    state.current_room = static_cast<float>(room);
+    state.described_room = static_cast<float>(room);
+    return *this;
+  }
+  CombatGame& holding(std::initializer_list<int> items) {
+    for (const int item : items) state.carried[static_cast<size_t>(item)] = 1;
+    return *this;
+  }
+  // Puts `monster` in the hallway (room 2) as the foe, and the player there with `weapon`, as KILL
+  // leaves them.
+  CombatGame& against(int monster, int weapon) {
+    in(2);
+    state.rooms[2].monster = static_cast<float>(monster);
+    state.foe = static_cast<float>(monster);
+    state.carried[static_cast<size_t>(weapon)] = 1;
+    state.weapon_no = static_cast<float>(weapon);
+    return *this;
+  }
+  // Gives the elf (monster 1) other numbers, for a foe made to measure.
+  CombatGame& against_elf_with(float hit_points, float weapon, int player_weapon) {
+    state.monsters[1].hit_points = hit_points;
+    state.monsters[1].weapon = weapon;
+    return against(1, player_weapon);
+  }
+
+  // Serves `values` as the next random values and expects every one of them to be used.
+  void script(std::vector<double> values) { random.script(std::move(values)); }
+  void expect_script_used() { EXPECT_EQ(random.scripted_left(), 0u) << "random values left over"; }
+
+  // The whole fight on the scripted values; the rows it printed, with their colours.
+  std::vector<ScreenRow> fight(std::vector<double> values) {
+    printed();
+    script(std::move(values));
+    run_fight(state, console);
+    expect_script_used();
+    std::vector<ScreenRow> rows = terminal.rows();
+    terminal.forget();
+    return rows;
+  }
+
+  Room& room(int number) { return state.rooms[static_cast<size_t>(number)]; }
+};
+
+inline Lines texts(const std::vector<ScreenRow>& rows) {
+  Lines lines;
+  for (const ScreenRow& row : rows) lines.push_back(row.text);
+  return lines;
+}
+
+}  // namespace marrowen::testing
