@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "console/line_editor.h"
 #include "console/line_source.h"
@@ -45,10 +46,13 @@ class AnsiTerminal : public Terminal {
  private:
   void set_colour(int colour);
   std::optional<std::string> edit_line(size_t max_chars, int column, int colour);
+  // Draws the prompt's row and the line again on a fresh row, after the shell had the screen.
+  void redraw(LineEditor& editor, int colour);
   // The next typed byte; kTimedOut when `wait_ms` (if not negative) passes first, kEnded at the
-  // end of the input.
+  // end of the input, kContinued when the program was stopped and continued meanwhile.
   static constexpr int kTimedOut = -1;
   static constexpr int kEnded = -2;
+  static constexpr int kContinued = -3;
   int next_byte(int wait_ms);
 
   int in_fd_;
@@ -58,6 +62,15 @@ class AnsiTerminal : public Terminal {
   std::string output_;
   int shown_colour_ = -1;  // the colour last sent, -1 before the first
   bool row_started_ = false;
+
+  // What the Console drew on the current row (since the row began, or since a locate to
+  // `row_start_column_`), to draw it again after a stop.
+  struct Piece {
+    int colour;
+    std::string text;
+  };
+  std::vector<Piece> row_pieces_;
+  int row_start_column_ = 1;
 
   // Line input when the input is no terminal.
   std::FILE* in_file_ = nullptr;
@@ -107,20 +120,31 @@ void AnsiTerminal::write(std::string_view text, int colour) {
   set_colour(colour);
   output_ += text;
   row_started_ = true;
+  if (!row_pieces_.empty() && row_pieces_.back().colour == colour) {
+    row_pieces_.back().text += text;
+  } else {
+    row_pieces_.push_back({colour, std::string(text)});
+  }
   if (output_.size() >= kOutputLimit) flush();
 }
 
 void AnsiTerminal::line_feed() {
   output_ += "\r\n";
   row_started_ = false;
+  row_pieces_.clear();
+  row_start_column_ = 1;
 }
 
 void AnsiTerminal::clear() {
   output_ += "\x1b[H\x1b[2J";
   row_started_ = false;
+  row_pieces_.clear();
+  row_start_column_ = 1;
 }
 
 void AnsiTerminal::move_to(int row, int column) {
+  row_pieces_.clear();
+  row_start_column_ = column;
   output_ += "\x1b[";
   output_ += std::to_string(row);
   output_ += ';';
@@ -157,6 +181,7 @@ std::optional<std::string> AnsiTerminal::read_line(size_t max_chars, int column,
 std::optional<std::string> AnsiTerminal::edit_line(size_t max_chars, int column, int colour) {
   if (input_ended_) return std::nullopt;
   LineEditor editor(max_chars, column);
+  TtySession::continued();  // a stop before the prompt was drawn needs no redraw
   for (;;) {
     const int byte = next_byte(editor.in_escape() ? kEscapeWaitMs : -1);
     LineEditor::Step step = LineEditor::Step::kReading;
@@ -164,6 +189,8 @@ std::optional<std::string> AnsiTerminal::edit_line(size_t max_chars, int column,
       step = LineEditor::Step::kInputEnded;
     } else if (byte == kTimedOut) {
       editor.time_out();
+    } else if (byte == kContinued) {
+      redraw(editor, colour);
     } else {
       step = editor.feed(static_cast<unsigned char>(byte));
     }
@@ -185,13 +212,33 @@ std::optional<std::string> AnsiTerminal::edit_line(size_t max_chars, int column,
   }
 }
 
+void AnsiTerminal::redraw(LineEditor& editor, int colour) {
+  // The shell left the cursor on a row of its own; the game's rows above stay as they are.
+  output_ += "\r\x1b[J";
+  if (row_start_column_ > 1) output_ += "\x1b[" + std::to_string(row_start_column_) + 'G';
+  shown_colour_ = -1;
+  for (const Piece& piece : row_pieces_) {
+    set_colour(piece.colour);
+    output_ += piece.text;
+  }
+  editor.redraw();
+  std::string echo = editor.take_echo();
+  if (!echo.empty()) {
+    set_colour(colour);
+    output_ += echo;
+  }
+}
+
 int AnsiTerminal::next_byte(int wait_ms) {
   while (typed_next_ == typed_end_) {
     if (wait_ms >= 0) {
       pollfd in{in_fd_, POLLIN, 0};
       const int ready = poll(&in, 1, wait_ms);
       if (ready == 0) return kTimedOut;
-      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0 && errno == EINTR) {
+        if (TtySession::continued()) return kContinued;
+        continue;
+      }
       // An error or a hang-up is found by the read below.
     }
     const ssize_t n = ::read(in_fd_, typed_.data(), typed_.size());
@@ -199,6 +246,7 @@ int AnsiTerminal::next_byte(int wait_ms) {
       typed_next_ = 0;
       typed_end_ = static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
+      if (TtySession::continued()) return kContinued;
       continue;
     } else {
       return kEnded;

@@ -19,7 +19,9 @@ std::string csi(int number, char final_byte) {
 }  // namespace
 
 LineEditor::LineEditor(size_t max_chars, int start_column)
-    : max_chars_(max_chars), column_(std::clamp(start_column, 1, kWidth + 1)) {}
+    : max_chars_(max_chars),
+      start_column_(std::clamp(start_column, 1, kWidth + 1)),
+      column_(start_column_) {}
 
 std::string LineEditor::take_echo() {
   std::string echo;
@@ -92,10 +94,19 @@ void LineEditor::time_out() {
   escape_ = Escape::kNone;
 }
 
+void LineEditor::redraw() {
+  column_ = start_column_;
+  rows_down_ = 0;
+  for (const char byte : line_) show(static_cast<unsigned char>(byte));
+}
+
 void LineEditor::add(unsigned char byte) {
   const size_t before = line_.size();
   keep_typed_byte(line_, chars_, max_chars_, dropping_char_, byte);
-  if (line_.size() == before) return;
+  if (line_.size() != before) show(byte);
+}
+
+void LineEditor::show(unsigned char byte) {
   const bool starts_char = (byte & 0xC0) != 0x80;
   if (starts_char) {
     if (column_ > kWidth) {

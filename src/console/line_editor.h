@@ -27,6 +27,10 @@ class LineEditor {
   // next byte and calls time_out() when none comes.
   bool in_escape() const { return escape_ != Escape::kNone; }
 
+  // Shows the whole line again from its start column, for a screen whose cursor has been put at
+  // the start of the prompt's row again with the prompt drawn.
+  void redraw();
+
   const std::string& text() const { return line_; }
   // The bytes that show what was fed since the last call.
   std::string take_echo();
@@ -36,6 +40,8 @@ class LineEditor {
 
   Step feed_key(unsigned char byte);
   void add(unsigned char byte);
+  // Echoes one kept byte at the cursor, going on to the next row first when this one is full.
+  void show(unsigned char byte);
   void delete_last();
   void delete_all();
 
@@ -47,6 +53,7 @@ class LineEditor {
 
   // Where the cursor stands, counted from the row of the prompt. Column 81 means the last column
   // of the row is written and the next character goes to the start of the next row.
+  int start_column_;
   int column_;
   int rows_down_ = 0;
 

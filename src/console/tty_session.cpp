@@ -23,6 +23,7 @@ volatile sig_atomic_t session_live = 0;
 volatile sig_atomic_t want_raw = 0;  // raw mode wanted whenever the program runs in front
 volatile sig_atomic_t raw_now = 0;
 volatile sig_atomic_t lost_attributes = 0;
+volatile sig_atomic_t was_continued = 0;
 
 constexpr std::array<int, 5> kFatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 constexpr std::array<int, 7> kHandledSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
@@ -83,16 +84,20 @@ void on_stop(int) {
 void on_continue(int) {
   const int saved_errno = errno;
   lost_attributes = 1;
+  was_continued = 1;
   enter_raw();
   errno = saved_errno;
 }
 
-void install_handlers() {
+// `interrupt_reads`: a stop and a continue end a waiting read with EINTR, so that the editor
+// can show its line again at once.
+void install_handlers(bool interrupt_reads) {
   for (size_t i = 0; i < kHandledSignals.size(); ++i) {
     const int signal_number = kHandledSignals[i];
+    const bool stops = signal_number == SIGTSTP || signal_number == SIGCONT;
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = stops && interrupt_reads ? 0 : SA_RESTART;
     if (signal_number == SIGTSTP) {
       action.sa_handler = on_stop;
       stop_action = action;
@@ -134,7 +139,7 @@ TtySession::TtySession(int in_fd, int out_fd, bool reset_attributes) {
     session_in_fd = in_fd;
     raw_input_ = true;
   }
-  install_handlers();
+  install_handlers(raw_input_);
   want_raw = 1;
   enter_raw();
 }
@@ -147,6 +152,12 @@ TtySession::~TtySession() {
   restore_handlers();
   session_in_fd = -1;
   session_live = 0;
+}
+
+bool TtySession::continued() {
+  if (!was_continued) return false;
+  was_continued = 0;
+  return true;
 }
 
 bool TtySession::attributes_lost() {

@@ -27,6 +27,10 @@ class TtySession {
   // True once after the program was stopped and continued: the screen attributes were reset
   // meanwhile, so the next text must set its colour again.
   static bool attributes_lost();
+  // True once after the program was continued. With a raw input a stop and a continue also end
+  // a waiting read with EINTR, so that the editor can show its line again at once (the screen
+  // below it was the shell's meanwhile).
+  static bool continued();
 
  private:
   bool owner_ = false;

@@ -305,8 +305,11 @@ TEST(AnsiTerminal, CtrlZRestoresTheTerminalAndContinuingGoesBackToRawMode) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the line typed around the stop was lost";
   EXPECT_TRUE(pty.cooked());
-  // The stop reset the attributes, so the echo sets the colour again.
-  EXPECT_EQ(drain(pty.keyboard), "\x1b[0;37mOX\x1b[6G\x1b[KK!\r\n\x1b[0m");
+  // The shell had the screen meanwhile: the prompt's row and the line are drawn again on the
+  // cursor's row, with the colour set anew, before the keys typed after the continue.
+  EXPECT_EQ(drain(pty.keyboard),
+            "\r\x1b[J\x1b[0;37mP>LO"
+            "OX\x1b[6G\x1b[KK!\r\n\x1b[0m");
 }
 
 }  // namespace

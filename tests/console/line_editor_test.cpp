@@ -42,11 +42,9 @@ TEST(LineEditor, KeysMakeTheLine) {
       {"GE\x1b[C\x1b[A\x1b[3~\x1b[1;5D\x1bOPT\r", "GET"},  // other keys' sequences ignored
       {"G\tE\x01T\x1bx\r", "GET"},                         // control keys and Alt-x ignored
       {"BOB\x1b\x1b[DANN\r", "ANN"},                       // Escape, then a sequence
-      {"ab\x04"
-       "c\r",
-       "abc"},                       // Ctrl-D inside a line
-      {"AB\x1b[\r", "AB"},           // a sequence cut short by Enter
-      {"Caf\xc3\xa9\x7f\r", "Caf"},  // a UTF-8 character deleted whole
+      {"ab\004c\r", "abc"},                                // Ctrl-D inside a line
+      {"AB\x1b[\r", "AB"},                                 // a sequence cut short by Enter
+      {"Caf\xc3\xa9\x7f\r", "Caf"},                        // a UTF-8 character deleted whole
       {"\xc3\xa9\xe2\x82\xac\x7f\r", "\xc3\xa9"},
       {"lower case n\r", "lower case n"},
   };
