@@ -20,12 +20,11 @@ termios cooked_modes{};
 termios raw_modes{};
 
 volatile sig_atomic_t session_live = 0;
-volatile sig_atomic_t want_raw = 0;  // raw mode wanted whenever the program runs in front
+volatile sig_atomic_t want_raw = 0;  // raw mode wanted whenever the program is in the foreground
 volatile sig_atomic_t raw_now = 0;
 volatile sig_atomic_t lost_attributes = 0;
 volatile sig_atomic_t was_continued = 0;
 
-constexpr std::array<int, 5> kFatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 constexpr std::array<int, 7> kHandledSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
                                                 SIGPIPE, SIGTSTP, SIGCONT};
 std::array<struct sigaction, kHandledSignals.size()> previous_actions{};

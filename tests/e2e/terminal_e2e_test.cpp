@@ -74,7 +74,8 @@ class TmuxTerminal : public ::testing::Test {
   }
 
   std::string tmux(std::vector<std::string> words) {
-    words.insert(words.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
+    // A tmux of its own even when the tests run inside another one.
+    words.insert(words.begin(), {"env", "-u", "TMUX", "tmux", "-L", socket_, "-f", "/dev/null"});
     return output_of(words);
   }
   // Named keys (Enter, BSpace, Left, Escape, C-c, ...).
