@@ -52,8 +52,8 @@ void Console::put(std::string_view text) {
       ++row_;
       column_ = 1;
     }
-    const size_t room = static_cast<size_t>(kScreenWidth - column_ + 1);
-    const size_t cut = byte_offset_of_column(text, room);
+    const int columns_left = kScreenWidth - column_ + 1;  // at least 1 here
+    const size_t cut = byte_offset_of_column(text, static_cast<size_t>(columns_left));
     const std::string_view part = text.substr(0, cut);
     terminal_.write(part, colour_);
     column_ += static_cast<int>(display_width(part));
