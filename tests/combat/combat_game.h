@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -30,7 +29,7 @@ struct CombatGame : TestGame {
     state.described_room = static_cast<float>(room);
     return *this;
   }
-  CombatGame& holding(std::initializer_list<int> items) {
+  CombatGame& holding(const std::vector<int>& items) {
     for (const int item : items) state.carried[static_cast<size_t>(item)] = 1;
     return *this;
   }
