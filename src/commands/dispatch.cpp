@@ -1,5 +1,6 @@
 #include "commands/dispatch.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <string_view>
@@ -168,10 +169,8 @@ void exam_hint(GameState& state, Console& console) {
 }
 
 bool begins_with_any(std::string_view line, std::initializer_list<std::string_view> words) {
-  for (const std::string_view word : words) {
-    if (line_begins(line, word)) return true;
-  }
-  return false;
+  return std::ranges::any_of(words,
+                             [line](std::string_view word) { return line_begins(line, word); });
 }
 
 // 32-33. Verbs of other games, refused by name.
@@ -196,11 +195,8 @@ void developer_step(GameState& state, Console& console) {
 
 // 41. On the line as the stages before have left it.
 void caps_lock_check(GameState& state, Console& console) {
-  for (const char c : state.command) {
-    if (c >= 'a' && c <= 'z') {
-      show_caps_lock_notice(state, console);
-      return;
-    }
+  if (std::ranges::any_of(state.command, [](char c) { return c >= 'a' && c <= 'z'; })) {
+    show_caps_lock_notice(state, console);
   }
 }
 

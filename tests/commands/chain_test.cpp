@@ -327,5 +327,52 @@ TEST(CommandChain, KillTakesItsNumberAndAttacksOnlyWithACarriedItem) {
   }
 }
 
+TEST(CommandChain, KillHandsTheLineToTheFight) {
+  // NOTHING has no strength: the fight refuses at once, which costs one hit point.
+  CommandGame game;
+  game.in(2);
+  EXPECT_EQ(game.dispatch("KI"),
+            (Lines{"You attack an elf with NOTHING", "This isn't a weapon for fighting with!",
+                   "You wimp out! Lose 1HP"}));
+  EXPECT_EQ(game.state.hit_points, 99);
+}
+
+TEST(CommandChain, DeveloperStepRunsOnlyInImmortalModeAfterTheMoves) {
+  {
+    CommandGame game;
+    game.in(22);
+    game.state.player_name = "WABEK";
+    EXPECT_EQ(game.dispatch("GOTO 45"), Lines{});
+    EXPECT_EQ(game.state.current_room, 22);  // not immortal: GOTO is no command
+    game.state.immortal = 1;
+    game.dispatch("GOTO 45");
+    EXPECT_EQ(game.state.current_room, 45);
+  }
+  {
+    // U climbs first, then marks the room it led to as underwater; the guards have already run
+    // on this line and meet the water on the next.
+    CommandGame game;
+    game.in(114);
+    game.state.player_name = "WABEK";
+    game.state.immortal = 1;
+    EXPECT_EQ(game.dispatch("U"), Lines{});
+    EXPECT_EQ(game.state.current_room, 115);
+    EXPECT_EQ(game.room(115).feature, kFeatureUnderwater);
+    EXPECT_EQ(game.room(114).feature, kFeatureUp);
+  }
+  {
+    // The developer name without the confirmation: the move is undone at the marker check.
+    CommandGame game;
+    game.in(1);
+    game.state.player_name = "WABEK472 ";
+    game.state.immortal = 1;
+    game.state.hit_points = 1000;
+    EXPECT_EQ(game.dispatch("N"), Lines{"You're never an immortal!!!!"});
+    EXPECT_EQ(game.state.current_room, 1);
+    EXPECT_EQ(game.state.immortal, 0);
+    EXPECT_EQ(game.state.hit_points, 100);
+  }
+}
+
 }  // namespace
 }  // namespace marrowen::testing
