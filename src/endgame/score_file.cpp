@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,16 +31,25 @@ std::string reason(const std::string& what, int error) {
 // file does not have stay empty. Returns the reason when the file exists but cannot be read.
 std::optional<std::string> read_lines(const std::string& path,
                                       std::array<std::string, kScoreFileLines>& lines) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking on open: a FIFO of that name must not hang the end of the game.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;  // no file yet: every line is empty
     return reason(path + " cannot be read", errno);
   }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    if (error == EISDIR) return reason(path + " cannot be read", error);
+    return path + " cannot be read: it is not a regular file";
+  }
   std::optional<std::string> failure;
   size_t line = 0;
+  size_t total = 0;
   bool cut = false;  // the current line has reached its limit; the rest of it is skipped
   char buffer[65536];
-  while (line < kScoreFileLines) {
+  while (line < kScoreFileLines && total < kMaxScoreFileBytes) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -47,6 +57,7 @@ std::optional<std::string> read_lines(const std::string& path,
       break;
     }
     if (n == 0) break;
+    total += static_cast<size_t>(n);
     for (ssize_t i = 0; i < n && line < kScoreFileLines; ++i) {
       const char c = buffer[i];
       std::string& text = lines[line];

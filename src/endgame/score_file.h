@@ -26,13 +26,16 @@ inline constexpr int kHighScoreEntries = 20;
 // Entries 1 to 20, best first; entry 0 is not used.
 using HighScoreTable = std::array<HighScoreEntry, kHighScoreEntries + 1>;
 
-// Lines longer than this are cut here when read; the rest of such a line is skipped.
+// Lines longer than this are cut here when read; the rest of such a line is skipped. Reading
+// stops after kMaxScoreFileBytes: the lines not reached by then are empty.
 inline constexpr size_t kMaxScoreLineBytes = 4096;
+inline constexpr size_t kMaxScoreFileBytes = 1 << 20;
 
 struct ScoreFileContents {
   HighScoreTable table;
-  // Set when the file exists but could not be read (a directory of that name, no permission, an
-  // I/O error): the table then reads as empty, but the file must not be replaced by it.
+  // Set when the file exists but could not be read (a directory or a device of that name, no
+  // permission, an I/O error): the table then reads as empty, but the file must not be replaced
+  // by it.
   std::optional<std::string> read_failure;
 };
 

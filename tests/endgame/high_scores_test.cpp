@@ -3,6 +3,7 @@
 #include "endgame/high_scores.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -191,7 +192,10 @@ TEST_F(HighScores, FilesThatCannotBeWrittenSayWhy) {
   const Case cases[] = {
       {"a directory of that name", path, "Is a directory"},
       {"no such directory", directory + "/missing/MARROWEN.TXT", "No such file or directory"},
+      {"a pipe of that name, which must not hang the game", directory + "/PIPE.TXT",
+       "not a regular file"},
   };
+  ASSERT_EQ(mkfifo((directory + "/PIPE.TXT").c_str(), 0600), 0);
   for (const Case& c : cases) {
     GameState state;
     state.scores_path = c.path;
