@@ -22,8 +22,7 @@ void print_line(Console& console, std::string_view text) {
   console.end_line();
 }
 
-}  // namespace
-
+// " (killed by " and the first 11 characters of the killer's name.
 std::string killer_tag(const GameState& state) {
   // A player who died without a fight has foe 0, and row 0 has no name.
   std::string killer;
@@ -34,16 +33,20 @@ std::string killer_tag(const GameState& state) {
   return " (killed by " + killer + ")";
 }
 
+// " (cup ", the hit points to the nearest whole number, " H )".
 std::string cup_tag(const GameState& state) {
   return " (cup " + number_text(static_cast<double>(to_index(state.hit_points))) + " H )";
 }
 
+// " [MM-DD-YY]".
 std::string date_tag(const Date& date) {
   char text[32];
   std::snprintf(text, sizeof text, " [%02d-%02d-%02d]", date.month, date.day,
                 ((date.year % 100) + 100) % 100);
   return text;
 }
+
+}  // namespace
 
 void finish_command(GameState& state, Console& console) {
   if (state.command == "QUIT" && state.game_over == 0) state.game_over = 2;

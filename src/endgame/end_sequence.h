@@ -2,9 +2,6 @@
 // completion screen, high scores, closing screen) that the room description hands over to.
 #pragma once
 
-#include <string>
-
-#include "console/clock.h"
 #include "console/console.h"
 #include "world/game_state.h"
 
@@ -16,10 +13,5 @@ void finish_command(GameState& state, Console& console);
 // Runs the whole end sequence and ends the game by throwing GameEnd; never returns. The exit
 // status is 1 when the high scores could not be saved, else 0.
 [[noreturn]] void run_game_end(GameState& state, Console& console);
-
-// The notes that the end sequence appends to the player's name to make the entry name.
-std::string killer_tag(const GameState& state);  // " (killed by " + 11 characters + ")"
-std::string cup_tag(const GameState& state);     // " (cup " + hit points + " H )"
-std::string date_tag(const Date& date);          // " [MM-DD-YY]"
 
 }  // namespace marrowen

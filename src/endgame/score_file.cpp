@@ -39,9 +39,8 @@ std::optional<std::string> read_lines(const std::string& path,
   }
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
-    if (error == EISDIR) return reason(path + " cannot be read", error);
+    if (S_ISDIR(status.st_mode)) return reason(path + " cannot be read", EISDIR);
     return path + " cannot be read: it is not a regular file";
   }
   std::optional<std::string> failure;
