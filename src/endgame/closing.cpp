@@ -15,6 +15,11 @@ void print_lines(Console& console, std::initializer_list<std::string_view> lines
   }
 }
 
+// 95 characters: it runs over two rows of the screen.
+constexpr std::string_view kLastDisclaimerLine =
+    "or inability to use this software, even if I have been advised of the possibility of such "
+    "loss.";
+
 }  // namespace
 
 void show_closing(GameState& state, Console& console) {
@@ -53,16 +58,13 @@ void show_closing(GameState& state, Console& console) {
                "                  sell the flour before the winter closes the roads", ""});
 
   console.set_colour(2);
-  print_lines(
-      console,
-      {"Disclaimer", "----------",
-       "This software is provided 'as is'. I make no warranty,express or implied,",
-       "of the merchantability of this software or its fitness for any particular",
-       "purpose. In no circumstances shall I be liable for any damage,loss of profits,",
-       "or any indirect or consequential loss arising out of the use of this software",
-       "or inability to use this software, even if I have been advised of the possibility of "
-       "such loss.",
-       ""});
+  print_lines(console,
+              {"Disclaimer", "----------",
+               "This software is provided 'as is'. I make no warranty,express or implied,",
+               "of the merchantability of this software or its fitness for any particular",
+               "purpose. In no circumstances shall I be liable for any damage,loss of profits,",
+               "or any indirect or consequential loss arising out of the use of this software",
+               kLastDisclaimerLine, ""});
 
   console.set_colour(3);
   wait_for_return(console, "Press [RETURN] to finish");
