@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "combat/scoring.h"
 #include "combat/thefts.h"
@@ -92,6 +93,7 @@ FightState set_up_fight(GameState& state, Console& console) {
   }
   fight.warn_hp = 30;
   fight.foe_start_hp = fight.foe_hp;
+  fight.foe_low_mark = static_cast<double>(fight.foe_start_hp) / 10;
   if (state.hit_points <= 35) fight.warn_hp = add(state.hit_points, -5);
   // So that the foe's message reads "He crushes you." and "He slashes you."; the biggest blow
   // comes out as "He OBLITERATEes you.".
@@ -106,22 +108,27 @@ FightState set_up_fight(GameState& state, Console& console) {
   fight.throws_fireballs = fraction > 0 && weapon > 6;
   fight.steals = fraction > 0.2f;
   fight.casts_spells = casts_spells(fight.foe);
+  fight.has_specials = fight.throws_fireballs || fight.steals || fight.casts_spells;
+  fight.staff_in_hand = fight.weapon == item::kFireballStaff;
+  // Compared as single-precision numbers: only the red vampire's weapon.
+  fight.mirror_on_vampire = fight.weapon == item::kMirror && state.foe_weapon == 10.2f;
   return fight;
 }
 
-bool fight_goes_on(const GameState& state, const FightState& fight) {
-  return fight.foe_hp > 0 && state.hit_points > 0 && fight.fled == 0;
-}
+namespace {
 
 // Every step runs even when an earlier one has ended the fight: a foe killed in step 3 can still
-// strike in step 8, and a player killed there can still panic in step 12.
-void run_fight_tick(GameState& state, Console& console, FightState& fight) {
+// strike in step 8, and a player killed there can still panic in step 12. Each chance is drawn
+// only when its condition holds. The blows land about once in a thousand ticks, so the messages
+// are kept off the straight path, and the tick is inlined into the loop of run_fight_ticks.
+[[gnu::always_inline]] inline void tick(GameState& state, Console& console, FightState& fight) {
   RandomSource& random = console.random();
   const double hit_roll = state.hit_roll;
 
   // 1. The foe weakens.
-  if (static_cast<double>(fight.foe_start_hp) / 10 > fight.foe_hp && fight.foe_low_said == 0) {
+  if (fight.foe_low_mark > fight.foe_hp && fight.foe_low_said == 0) [[unlikely]] {
     fight.foe_start_hp = 0;
+    fight.foe_low_mark = 0;
     console.set_colour(3);
     console.print_text(state.monsters[static_cast<size_t>(fight.foe)].name);
     console.print_text(" is low on hit points!");
@@ -129,7 +136,7 @@ void run_fight_tick(GameState& state, Console& console, FightState& fight) {
     fight.foe_low_said = 1;
   }
   // 2. The player weakens. The stored name ends in a blank, so two blanks follow it.
-  if (fight.warn_hp > state.hit_points) {
+  if (fight.warn_hp > state.hit_points) [[unlikely]] {
     fight.warn_hp = -100;
     console.set_colour(3);
     console.print_text(state.player_name);
@@ -137,7 +144,7 @@ void run_fight_tick(GameState& state, Console& console, FightState& fight) {
     console.end_line();
   }
   // 3. The player's blow.
-  if (one_in(random, 1000 - hit_roll)) {
+  if (one_in(random, 1000 - hit_roll)) [[unlikely]] {
     fight.foe_hp = add(fight.foe_hp, -fight.strength);
     console.set_colour(14);
     console.print_text("You ");
@@ -147,24 +154,23 @@ void run_fight_tick(GameState& state, Console& console, FightState& fight) {
     state.hits_for = add(state.hits_for, 1);
   }
   // 4. The fireball staff in hand, and 5. carried: one fighting with it gets both chances.
-  if (fight.weapon == item::kFireballStaff && one_in(random, 6000 - 4 * hit_roll)) {
+  if (fight.staff_in_hand && one_in(random, 6000 - 4 * hit_roll)) [[unlikely]] {
     fight.foe_hp = add(fight.foe_hp, -fireball_damage(random));
     say(console, 14, "You blast him with a FIREBALL");
   }
-  if (state.carried[item::kFireballStaff] == 1 && one_in(random, 20500 - hit_roll)) {
+  if (state.carried[item::kFireballStaff] == 1 && one_in(random, 20500 - hit_roll)) [[unlikely]] {
     fight.foe_hp = add(fight.foe_hp, -fireball_damage(random));
     say(console, 14, "You blast him with a FIREBALL");
   }
   // 6. The mirror dazzles the red vampire.
-  if (fight.weapon == item::kMirror && state.foe_weapon == 10.2f &&
-      one_in(random, 500 - hit_roll)) {
+  if (fight.mirror_on_vampire && one_in(random, 500 - hit_roll)) [[unlikely]] {
     fight.foe_hp = add(fight.foe_hp, -50);
     say(console, 14, "You dazzle him with the MIRROR");
   }
   // 7.
   compute_armour(state);
   // 8. The foe's blow. Each armour point gives back a ninth of it, one addition at a time.
-  if (one_in(random, 1000 - static_cast<double>(fight.foe_odds_shift))) {
+  if (one_in(random, 1000 - static_cast<double>(fight.foe_odds_shift))) [[unlikely]] {
     state.hit_points = add(state.hit_points, -static_cast<double>(state.foe_weapon));
     console.set_colour(4);
     console.print_text("He ");
@@ -175,28 +181,37 @@ void run_fight_tick(GameState& state, Console& console, FightState& fight) {
     const double give_back = static_cast<double>(state.foe_weapon) / 9;
     for (int k = 1; k <= state.armour; ++k) state.hit_points = add(state.hit_points, give_back);
   }
-  // 9. The foe's fireball: armour does not help, and it is not counted as a blow.
-  if (fight.throws_fireballs && one_in(random, 8500)) {
-    console.set_colour(4);
-    state.hit_points = add(state.hit_points, -fireball_damage(random));
-    console.print_text("He blasts you with a FIREBALL");
-    console.end_line();
+  if (fight.has_specials) [[unlikely]] {
+    // 9. The foe's fireball: armour does not help, and it is not counted as a blow.
+    if (fight.throws_fireballs && one_in(random, 8500)) [[unlikely]] {
+      console.set_colour(4);
+      state.hit_points = add(state.hit_points, -fireball_damage(random));
+      console.print_text("He blasts you with a FIREBALL");
+      console.end_line();
+    }
+    // 10. A theft.
+    if (fight.steals && one_in(random, 7100)) [[unlikely]] {
+      fight_theft(state, console);
+    }
+    // 11. A spell.
+    if (fight.casts_spells && one_in(random, 5000)) [[unlikely]] {
+      fight_spell(state, console);
+    }
   }
-  // 10. A theft.
-  if (fight.steals && one_in(random, 7100)) fight_theft(state, console);
-  // 11. A spell.
-  if (fight.casts_spells && one_in(random, 5000)) fight_spell(state, console);
   // 12. Panic. A failed flight keeps the player in the fight with the foe's blows landing about
   // one tick in six to ten.
   const double hp = state.hit_points;
   const double foe_hp = fight.foe_hp;
-  if ((hp < 15 && 4 * fight.strength < foe_hp) || (hp < 5 && 2 * fight.strength < foe_hp)) {
+  if (hp < 15 && ((4 * fight.strength < foe_hp) || (hp < 5 && 2 * fight.strength < foe_hp)))
+      [[unlikely]] {
     const double p = draw(random, 12);
     fight.foe_odds_shift = static_cast<float>(draw(random, 5) + 990);
     say(console, 7, "You PANIC and attempt to flee!");
     if (p < 8) fight.fled = 1;
   }
 }
+
+}  // namespace
 
 void end_fight(GameState& state, Console& console, const FightState& fight) {
   if (fight.fled == 1) {
@@ -223,9 +238,23 @@ void end_fight(GameState& state, Console& console, const FightState& fight) {
   level_check(state, console, gain);
 }
 
+void run_fight_tick(GameState& state, Console& console, FightState& fight) {
+  tick(state, console, fight);
+}
+
+long long run_fight_ticks(GameState& state, Console& console, FightState& fight,
+                          long long max_ticks) {
+  long long ticks = 0;
+  while (ticks < max_ticks && fight_goes_on(state, fight)) {
+    tick(state, console, fight);
+    ++ticks;
+  }
+  return ticks;
+}
+
 void run_fight(GameState& state, Console& console) {
   FightState fight = set_up_fight(state, console);
-  while (fight_goes_on(state, fight)) run_fight_tick(state, console, fight);
+  run_fight_ticks(state, console, fight, std::numeric_limits<long long>::max());
   end_fight(state, console, fight);
 }
 

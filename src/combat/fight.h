@@ -36,23 +36,33 @@ struct FightState {
   float foe_odds_shift =
       0;  // taken from 1000 in the odds of the foe's blows; 990..994 after a panic
 
-  // Looked up once at the set-up: none of them can change while the fight runs.
-  int foe = 0;                    // row of the foe in the monster table
-  int weapon = 0;                 // row of weapon_no in the item table
-  double strength = 0;            // the weapon's strength
-  bool throws_fireballs = false;  // the foe's weapon has a fraction and is above 6
-  bool steals = false;            // the fraction of the foe's weapon is above 0.2
-  bool casts_spells = false;      // monsters 9, 19 and 49
+  // Worked out once at the set-up, since none of them can change while the fight runs; a tick
+  // then tests a flag where the rules test a table value.
+  int foe = 0;                     // row of the foe in the monster table
+  int weapon = 0;                  // row of weapon_no in the item table
+  double strength = 0;             // the weapon's strength
+  double foe_low_mark = 0;         // foe_start_hp / 10, kept with foe_start_hp
+  bool staff_in_hand = false;      // the FIREBALL STAFF
+  bool mirror_on_vampire = false;  // the MIRROR against a weapon of 10.2
+  bool throws_fireballs = false;   // the foe's weapon has a fraction and is above 6
+  bool steals = false;             // the fraction of the foe's weapon is above 0.2
+  bool casts_spells = false;       // monsters 9, 19 and 49
+  bool has_specials = false;       // any of the three above
 };
 
 // One whole fight against the room's monster with item state.weapon_no (carried), foe set.
 void run_fight(GameState& state, Console& console);
 
-// The three phases of run_fight, for the benchmarks. The set-up may already end the fight (a
-// weapon that is not one); ticks run while fight_goes_on() holds.
+// The phases of run_fight, for the tests and the benchmarks. The set-up may already end the
+// fight (a weapon that is not one); ticks run while fight_goes_on() holds, and the end scores.
 FightState set_up_fight(GameState& state, Console& console);
-bool fight_goes_on(const GameState& state, const FightState& fight);
+inline bool fight_goes_on(const GameState& state, const FightState& fight) {
+  return fight.foe_hp > 0 && state.hit_points > 0 && fight.fled == 0;
+}
 void run_fight_tick(GameState& state, Console& console, FightState& fight);
+// Runs ticks while the fight goes on, `max_ticks` at the most; returns how many ran.
+long long run_fight_ticks(GameState& state, Console& console, FightState& fight,
+                          long long max_ticks);
 void end_fight(GameState& state, Console& console, const FightState& fight);
 
 }  // namespace marrowen
