@@ -18,6 +18,8 @@ using Lines = std::vector<std::string>;
 inline double hit(double n) { return 1.5 / n; }
 // A value of r for which no one-in-N chance happens, for every N of 4 or more.
 inline constexpr double kMiss = 0.5;
+// The spare value after a script (see CombatGame::script).
+inline constexpr double kSpare = 0.5;
 // A value of r for which draw(n) gives k.
 inline double pick(int k, int n) { return (k + 0.5) / n; }
 
@@ -50,9 +52,17 @@ struct CombatGame : TestGame {
     return against(1, player_weapon);
   }
 
-  // Serves `values` as the next random values and expects every one of them to be used.
-  void script(std::vector<double> values) { random.script(std::move(values)); }
-  void expect_script_used() { EXPECT_EQ(random.scripted_left(), 0u) << "random values left over"; }
+  // Serves `values` as the next random values, followed by one spare value; after them the real
+  // generator would go on unseen. expect_script_used() checks that exactly the values given were
+  // drawn: none left over, and no draw beyond them (the spare is still there).
+  void script(std::vector<double> values) {
+    values.push_back(kSpare);
+    random.script(std::move(values));
+  }
+  void expect_script_used() {
+    EXPECT_EQ(random.scripted_left(), 1u)
+        << (random.scripted_left() == 0 ? "more draws than scripted" : "scripted values left over");
+  }
 
   // The whole fight on the scripted values; the rows it printed, with their colours.
   std::vector<ScreenRow> fight(std::vector<double> values) {

@@ -75,6 +75,32 @@ TEST(FightSetUp, TheFoesWordGetsItsEAndTheBlowReadsRight) {
   }
 }
 
+// The fraction of the weapon marks fireballs (above 0, weapon above 6) and thefts (above 0.2 as
+// a single-precision number: 10.2 is stored just below it); three monsters cast spells.
+TEST(FightSetUp, TheFoesWeaponAndNumberSelectItsSpecialChances) {
+  struct Case {
+    int monster;
+    bool fireballs, steals, spells;
+  };
+  const Case cases[] = {
+      {18, true, false, false},  // a dragon, 6.1
+      {38, false, true, false},  // a butler, 5.3
+      {25, true, true, false},   // a fire guardian, 12.3
+      {48, true, false, false},  // a red vampire, 10.2
+      {monster::kObiWan, true, false, true},
+      {monster::kGhost, false, false, true},
+      {monster::kElf, false, false, false},
+  };
+  for (const Case& c : cases) {
+    CombatGame game;
+    game.against(c.monster, item::kAxe);
+    const FightState fight = set_up_fight(game.state, game.console);
+    EXPECT_EQ(fight.throws_fireballs, c.fireballs) << c.monster;
+    EXPECT_EQ(fight.steals, c.steals) << c.monster;
+    EXPECT_EQ(fight.casts_spells, c.spells) << c.monster;
+  }
+}
+
 TEST(FightSetUp, TheWarningThresholdFollowsTheStartingHitPoints) {
   const std::pair<float, float> cases[] = {{100, 30}, {36, 30}, {35, 30}, {30, 25}, {4, -1}};
   for (const auto& [hit_points, warn] : cases) {
@@ -279,9 +305,9 @@ TEST(FightEnd, AWeaponBelowStrengthThreeIsRefusedAsAFlight) {
     game.against(monster::kElf, weapon);
     game.state.points = 100;
     game.console.set_colour(13);
-    game.script({kMiss});
+    game.script({});
     run_fight(game.state, game.console);
-    EXPECT_EQ(game.random.scripted_left(), 1u);
+    game.expect_script_used();  // not even the spare: no draw at all
     const std::vector<ScreenRow> rows = game.terminal.rows();
     ASSERT_EQ(texts(rows),
               (Lines{"This isn't a weapon for fighting with!", "You wimp out! Lose 1HP"}));

@@ -178,6 +178,7 @@ TEST(TurnStart, ThePhoenixRisesFromItsAshesFourTimesAtMost) {
     const std::vector<ScreenRow> rows = [&] {
       game.script({kMiss});
       run_turn_start_events(game.state, game.console);
+      game.expect_script_used();
       return game.terminal.rows();
     }();
     ASSERT_EQ(texts(rows), (Lines{"A phoenix rises from the ashes!!", ""}));
