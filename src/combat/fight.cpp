@@ -108,7 +108,7 @@ FightState set_up_fight(GameState& state, Console& console) {
   fight.throws_fireballs = fraction > 0 && weapon > 6;
   fight.steals = fraction > 0.2f;
   fight.casts_spells = casts_spells(fight.foe);
-  fight.has_specials = fight.throws_fireballs || fight.steals || fight.casts_spells;
+  fight.has_extra_chances = fight.throws_fireballs || fight.steals || fight.casts_spells;
   fight.staff_in_hand = fight.weapon == item::kFireballStaff;
   // Compared as single-precision numbers: only the red vampire's weapon.
   fight.mirror_on_vampire = fight.weapon == item::kMirror && state.foe_weapon == 10.2f;
@@ -181,7 +181,7 @@ namespace {
     const double give_back = static_cast<double>(state.foe_weapon) / 9;
     for (int k = 1; k <= state.armour; ++k) state.hit_points = add(state.hit_points, give_back);
   }
-  if (fight.has_specials) [[unlikely]] {
+  if (fight.has_extra_chances) [[unlikely]] {
     // 9. The foe's fireball: armour does not help, and it is not counted as a blow.
     if (fight.throws_fireballs && one_in(random, 8500)) [[unlikely]] {
       console.set_colour(4);

@@ -1,6 +1,6 @@
 // Fights: KILL hands over to run_fight, which loops over ticks until the foe or the player is
 // dead or the player flees, then scores the kill and runs the level check. A tick gives each side
-// a long-odds chance to land a blow and rolls a few special chances (fireballs, the mirror, a
+// a long-odds chance to land a blow and rolls a few extra chances (fireballs, the mirror, a
 // theft, a spell, a panic), so one KILL prints a burst of messages and then the outcome.
 #pragma once
 
@@ -47,7 +47,7 @@ struct FightState {
   bool throws_fireballs = false;   // the foe's weapon has a fraction and is above 6
   bool steals = false;             // the fraction of the foe's weapon is above 0.2
   bool casts_spells = false;       // monsters 9, 19 and 49
-  bool has_specials = false;       // any of the three above
+  bool has_extra_chances = false;  // any of the three above
 };
 
 // One whole fight against the room's monster with item state.weapon_no (carried), foe set.

@@ -77,7 +77,7 @@ TEST(FightSetUp, TheFoesWordGetsItsEAndTheBlowReadsRight) {
 
 // The fraction of the weapon marks fireballs (above 0, weapon above 6) and thefts (above 0.2 as
 // a single-precision number: 10.2 is stored just below it); three monsters cast spells.
-TEST(FightSetUp, TheFoesWeaponAndNumberSelectItsSpecialChances) {
+TEST(FightSetUp, TheFoesWeaponAndNumberSelectItsExtraChances) {
   struct Case {
     int monster;
     bool fireballs, steals, spells;
