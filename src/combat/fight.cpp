@@ -130,8 +130,9 @@ namespace {
     fight.foe_start_hp = 0;
     fight.foe_low_mark = 0;
     console.set_colour(3);
-    console.print_text(state.monsters[static_cast<size_t>(fight.foe)].name);
-    console.print_text(" is low on hit points!");
+    // Texts joined with "+" are one piece: a long one wraps at the screen edge.
+    console.print_text(state.monsters[static_cast<size_t>(fight.foe)].name +
+                       " is low on hit points!");
     console.end_line();
     fight.foe_low_said = 1;
   }
@@ -139,17 +140,14 @@ namespace {
   if (fight.warn_hp > state.hit_points) [[unlikely]] {
     fight.warn_hp = -100;
     console.set_colour(3);
-    console.print_text(state.player_name);
-    console.print_text(" is low on hit points - OH DEAR");
+    console.print_text(state.player_name + " is low on hit points - OH DEAR");
     console.end_line();
   }
   // 3. The player's blow.
   if (one_in(random, 1000 - hit_roll)) [[unlikely]] {
     fight.foe_hp = add(fight.foe_hp, -fight.strength);
     console.set_colour(14);
-    console.print_text("You ");
-    console.print_text(fight.player_blow_word);
-    console.print_text(" him.");
+    console.print_text("You " + std::string(fight.player_blow_word) + " him.");
     console.end_line();
     state.hits_for = add(state.hits_for, 1);
   }
@@ -173,9 +171,7 @@ namespace {
   if (one_in(random, 1000 - static_cast<double>(fight.foe_odds_shift))) [[unlikely]] {
     state.hit_points = add(state.hit_points, -static_cast<double>(state.foe_weapon));
     console.set_colour(4);
-    console.print_text("He ");
-    console.print_text(state.monster_blow_word);
-    console.print_text("s you.");
+    console.print_text("He " + state.monster_blow_word + "s you.");
     console.end_line();
     state.hits_against = add(state.hits_against, 1);
     const double give_back = static_cast<double>(state.foe_weapon) / 9;

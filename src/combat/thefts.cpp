@@ -32,10 +32,8 @@ bool protected_item(const GameState& state, int item) {
 
 void report(Console& console, const std::string& who, std::string_view what,
             const std::string& item, std::string_view rest) {
-  console.print_text(who);
-  console.print_text(what);
-  console.print_text(item);
-  console.print_text(rest);
+  // One piece, as the message is one joined text: a long one wraps at the screen edge.
+  console.print_text(who + std::string(what) + item + std::string(rest));
   console.end_line();
 }
 

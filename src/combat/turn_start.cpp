@@ -43,9 +43,8 @@ void thief_steals(GameState& state, Console& console) {
   if (!taken || *taken <= 0) return;
   room.object = static_cast<float>(*taken);
   state.carried[static_cast<size_t>(*taken)] = 0;
-  console.print_text(state.monsters[static_cast<size_t>(thief)].name);
-  console.print_text(" steals ");
-  console.print_text(state.items[static_cast<size_t>(*taken)].name);
+  console.print_text(state.monsters[static_cast<size_t>(thief)].name + " steals " +
+                     state.items[static_cast<size_t>(*taken)].name);
   console.end_line();
   state.carried[item::kNothing] = 1;
   console.set_colour(7);
@@ -62,10 +61,8 @@ void thief_junks(GameState& state, Console& console) {
   if (!one_in(console.random(), 11)) return;
   console.set_colour(10);
   console.print_text(
-      state.monsters[static_cast<size_t>(row_or_zero(room.monster, kMonsterCount))].name);
-  console.print_text(" junks ");
-  console.print_text(object.name);
-  console.print_text(" - it is destroyed!");
+      state.monsters[static_cast<size_t>(row_or_zero(room.monster, kMonsterCount))].name +
+      " junks " + object.name + " - it is destroyed!");
   console.end_line();
   room.object = 0;
   console.set_colour(7);

@@ -31,7 +31,7 @@ void refuse_second_copy(GameState& state, Console& console) {
   console.print_text(item_row(state, state.here().object).name);
   console.print_text(" at once.");
   console.end_line();
-  state.command = "X";
+  state.command.assign(1, 'X');
 }
 
 void pick_up_object(GameState& state, Console& console) {

@@ -251,8 +251,8 @@ TEST(FightTick, EachStepRollsItsChanceAndActs) {
        {item::kRedScroll},
        0,
        {kMiss, kMiss, hit(5000), pick(item::kRedScroll, 40)},
-       // 81 columns: the last piece starts a new line
-       {"the ghost of Barnaby Quell casts a spell - your RED SCROLL", " is returned to Merlin!"},
+       // 81 columns in one joined text: it wraps at the screen edge
+       {"the ghost of Barnaby Quell casts a spell - your RED SCROLL is returned to Merlin", "!"},
        195,
        100},
   };
