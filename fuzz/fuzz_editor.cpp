@@ -1,0 +1,139 @@
+// The raw-mode line editor fed key bytes. Header bytes: the longest line (1 to 256 characters),
+// the column where the typing starts (1 to 81), a byte value that stands for "no key came for
+// a while" (the time out after an Escape) and one that stands for a redraw after the program was
+// suspended; every other byte is a key. A new editor takes over after each line end.
+//
+// Besides the sanitizers' faults, the run stops when the editor breaks its contract:
+//   - the line holds more characters than allowed, or a control character;
+//   - the echo, played on a model of an 80-column screen, puts the cursor anywhere but just
+//     after the last character of the line (or at the start column for an empty line), writes
+//     beyond column 80, moves above the prompt's row or sends a sequence it has no use for.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/line_editor.h"
+#include "console/terminal.h"
+
+namespace {
+
+constexpr int kWidth = 80;
+
+[[noreturn]] void broken() { __builtin_trap(); }
+
+// The cursor of a screen with the usual pending wrap: after the last column is written the
+// cursor stays on the row at "column 81" until the next character or line end.
+struct ScreenModel {
+  int row = 0;  // rows below the prompt's row
+  int column = 1;
+
+  void play(std::string_view echo) {
+    for (size_t i = 0; i < echo.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(echo[i]);
+      if (byte == 0x1b) {
+        i = play_sequence(echo, i);
+      } else if (byte == '\r') {
+        column = 1;
+      } else if (byte == '\n') {
+        ++row;
+      } else if ((byte & 0xC0) != 0x80) {  // a character starts; continuation bytes take no room
+        if (byte < 0x20 || byte == 0x7f || column > kWidth) broken();
+        ++column;
+      }
+    }
+  }
+
+  // ESC [ number final: G to a column, A up, K erase to the end of the row.
+  size_t play_sequence(std::string_view echo, size_t at) {
+    size_t i = at + 1;
+    if (i >= echo.size() || echo[i] != '[') broken();
+    int number = 0;
+    bool has_number = false;
+    for (++i; i < echo.size() && echo[i] >= '0' && echo[i] <= '9'; ++i) {
+      number = number * 10 + (echo[i] - '0');
+      if (number > 1000) broken();
+      has_number = true;
+    }
+    if (i >= echo.size()) broken();
+    if (!has_number) number = 1;
+    switch (echo[i]) {
+      case 'G':
+        if (number < 1 || number > kWidth) broken();
+        column = number;
+        break;
+      case 'A':
+        row -= number;
+        if (row < 0) broken();
+        break;
+      case 'K':
+        if (has_number) broken();
+        break;
+      default:
+        broken();
+    }
+    return i;
+  }
+};
+
+// Where the cursor belongs after `chars` characters typed from `start_column`.
+void expect_cursor_after(const ScreenModel& screen, int start_column, size_t chars) {
+  int row = 0;
+  int column = start_column;
+  if (chars > 0) {
+    // The cell of the last character, counted from column 1 of the prompt's row; a start in
+    // column 81 puts the first character at the start of the next row.
+    const int cell = start_column - 1 + static_cast<int>(chars) - 1;
+    row = cell / kWidth;
+    column = cell % kWidth + 2;
+  }
+  // After the last column, column 80 does as well as the pending wrap: the editor puts a line
+  // end before the next character either way, and a deletion moves to column 80 by number.
+  const bool column_matches =
+      screen.column == column || (column == kWidth + 1 && screen.column == kWidth);
+  if (screen.row != row || !column_matches) broken();
+}
+
+void check_line(const marrowen::LineEditor& editor, size_t max_chars) {
+  const std::string& text = editor.text();
+  if (marrowen::display_width(text) > max_chars) broken();
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) broken();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  const size_t max_chars = static_cast<size_t>(data[0]) + 1;
+  const int start_column = data[1] % (kWidth + 1) + 1;
+  const uint8_t silence = data[2];
+  const uint8_t resume = data[3];
+
+  marrowen::LineEditor editor(max_chars, start_column);
+  ScreenModel screen;
+  screen.column = start_column;
+  for (size_t i = 4; i < size; ++i) {
+    const uint8_t byte = data[i];
+    if (byte == silence) {
+      editor.time_out();
+    } else if (byte == resume) {
+      screen = ScreenModel{0, start_column};
+      editor.redraw();
+    } else {
+      const marrowen::LineEditor::Step step = editor.feed(byte);
+      if (step != marrowen::LineEditor::Step::kReading) {
+        check_line(editor, max_chars);
+        editor = marrowen::LineEditor(max_chars, start_column);
+        screen = ScreenModel{0, start_column};
+        continue;
+      }
+    }
+    screen.play(editor.take_echo());
+    check_line(editor, max_chars);
+    expect_cursor_after(screen, start_column, marrowen::display_width(editor.text()));
+  }
+  return 0;
+}
