@@ -33,20 +33,6 @@ std::string_view blow_word(double weapon) {
   return "OBLITERATE";
 }
 
-void say(Console& console, int colour, std::string_view text) {
-  console.set_colour(colour);
-  console.print_text(text);
-  console.end_line();
-}
-
-float add(float value, double amount) {
-  return static_cast<float>(static_cast<double>(value) + amount);
-}
-
-int row_or_zero(double number, int count) {
-  return is_row(number, count) ? static_cast<int>(to_index(number)) : 0;
-}
-
 bool casts_spells(int monster) {
   return monster == monster::kGhost || monster == monster::kObiWan || monster == monster::kDrDoom;
 }
@@ -94,7 +80,7 @@ FightState set_up_fight(GameState& state, Console& console) {
   fight.warn_hp = 30;
   fight.foe_start_hp = fight.foe_hp;
   fight.foe_low_mark = static_cast<double>(fight.foe_start_hp) / 10;
-  if (state.hit_points <= 35) fight.warn_hp = add(state.hit_points, -5);
+  if (state.hit_points <= 35) fight.warn_hp = stored_sum(state.hit_points, -5);
   // So that the foe's message reads "He crushes you." and "He slashes you."; the biggest blow
   // comes out as "He OBLITERATEes you.".
   const std::string_view word = state.monster_blow_word;
@@ -145,43 +131,44 @@ namespace {
   }
   // 3. The player's blow.
   if (one_in(random, 1000 - hit_roll)) [[unlikely]] {
-    fight.foe_hp = add(fight.foe_hp, -fight.strength);
+    fight.foe_hp = stored_sum(fight.foe_hp, -fight.strength);
     console.set_colour(14);
     console.print_text("You " + std::string(fight.player_blow_word) + " him.");
     console.end_line();
-    state.hits_for = add(state.hits_for, 1);
+    state.hits_for = stored_sum(state.hits_for, 1);
   }
   // 4. The fireball staff in hand, and 5. carried: one fighting with it gets both chances.
   if (fight.staff_in_hand && one_in(random, 6000 - 4 * hit_roll)) [[unlikely]] {
-    fight.foe_hp = add(fight.foe_hp, -fireball_damage(random));
-    say(console, 14, "You blast him with a FIREBALL");
+    fight.foe_hp = stored_sum(fight.foe_hp, -fireball_damage(random));
+    say_in_colour(console, 14, "You blast him with a FIREBALL");
   }
   if (state.carried[item::kFireballStaff] == 1 && one_in(random, 20500 - hit_roll)) [[unlikely]] {
-    fight.foe_hp = add(fight.foe_hp, -fireball_damage(random));
-    say(console, 14, "You blast him with a FIREBALL");
+    fight.foe_hp = stored_sum(fight.foe_hp, -fireball_damage(random));
+    say_in_colour(console, 14, "You blast him with a FIREBALL");
   }
   // 6. The mirror dazzles the red vampire.
   if (fight.mirror_on_vampire && one_in(random, 500 - hit_roll)) [[unlikely]] {
-    fight.foe_hp = add(fight.foe_hp, -50);
-    say(console, 14, "You dazzle him with the MIRROR");
+    fight.foe_hp = stored_sum(fight.foe_hp, -50);
+    say_in_colour(console, 14, "You dazzle him with the MIRROR");
   }
   // 7.
   compute_armour(state);
   // 8. The foe's blow. Each armour point gives back a ninth of it, one addition at a time.
   if (one_in(random, 1000 - static_cast<double>(fight.foe_odds_shift))) [[unlikely]] {
-    state.hit_points = add(state.hit_points, -static_cast<double>(state.foe_weapon));
+    state.hit_points = stored_sum(state.hit_points, -static_cast<double>(state.foe_weapon));
     console.set_colour(4);
     console.print_text("He " + state.monster_blow_word + "s you.");
     console.end_line();
-    state.hits_against = add(state.hits_against, 1);
+    state.hits_against = stored_sum(state.hits_against, 1);
     const double give_back = static_cast<double>(state.foe_weapon) / 9;
-    for (int k = 1; k <= state.armour; ++k) state.hit_points = add(state.hit_points, give_back);
+    for (int k = 1; k <= state.armour; ++k)
+      state.hit_points = stored_sum(state.hit_points, give_back);
   }
   if (fight.has_extra_chances) [[unlikely]] {
     // 9. The foe's fireball: armour does not help, and it is not counted as a blow.
     if (fight.throws_fireballs && one_in(random, 8500)) [[unlikely]] {
       console.set_colour(4);
-      state.hit_points = add(state.hit_points, -fireball_damage(random));
+      state.hit_points = stored_sum(state.hit_points, -fireball_damage(random));
       console.print_text("He blasts you with a FIREBALL");
       console.end_line();
     }
@@ -202,7 +189,7 @@ namespace {
       [[unlikely]] {
     const double p = draw(random, 12);
     fight.foe_odds_shift = static_cast<float>(draw(random, 5) + 990);
-    say(console, 7, "You PANIC and attempt to flee!");
+    say_in_colour(console, 7, "You PANIC and attempt to flee!");
     if (p < 8) fight.fled = 1;
   }
 }
@@ -211,8 +198,8 @@ namespace {
 
 void end_fight(GameState& state, Console& console, const FightState& fight) {
   if (fight.fled == 1) {
-    say(console, 7, "You wimp out! Lose 1HP");
-    state.hit_points = add(state.hit_points, -1);
+    say_in_colour(console, 7, "You wimp out! Lose 1HP");
+    state.hit_points = stored_sum(state.hit_points, -1);
     return;
   }
   if (state.hit_points <= 0) state.game_over = 1;
@@ -228,7 +215,7 @@ void end_fight(GameState& state, Console& console, const FightState& fight) {
     console.print_text(" points.");
     console.end_line();
     state.here().monster = 0;
-    state.points = add(state.points, fight.kill_score);
+    state.points = stored_sum(state.points, fight.kill_score);
     console.set_colour(7);
   }
   level_check(state, console, gain);

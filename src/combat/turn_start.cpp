@@ -16,20 +16,6 @@ bool is_arrival_thief(int monster) {
          monster == monster::kUntouchable || monster == monster::kSquid;
 }
 
-int row_or_zero(double number, int count) {
-  return is_row(number, count) ? static_cast<int>(to_index(number)) : 0;
-}
-
-void say(Console& console, int colour, std::string_view text) {
-  console.set_colour(colour);
-  console.print_text(text);
-  console.end_line();
-}
-
-float add(float value, double amount) {
-  return static_cast<float>(static_cast<double>(value) + amount);
-}
-
 // 1. A thief takes an item into his room when it holds none. The green scroll goes first.
 void thief_steals(GameState& state, Console& console) {
   state.thief_present = 0;
@@ -73,7 +59,8 @@ void merlin_heals(GameState& state, Console& console) {
   const double heal = static_cast<double>(state.level) + 15;
   if (state.current_room != 1 || !(heal > state.hit_points)) return;
   state.hit_points = static_cast<float>(heal + 3 * console.random().value());
-  say(console, 10, "Merlin stares at you and utters the words 'Doh! OK I'll heal you a bit'");
+  say_in_colour(console, 10,
+                "Merlin stares at you and utters the words 'Doh! OK I'll heal you a bit'");
   console.set_colour(7);
 }
 
@@ -82,12 +69,13 @@ void merlin_heals(GameState& state, Console& console) {
 void merlin_flashes(GameState& state, Console& console) {
   const double heal = 6 + static_cast<double>(state.level) / 2;
   if (!one_in(console.random(), 150) || !(state.merlin_visits < 3)) return;
-  state.hit_points = add(state.hit_points, heal);
-  say(console, 10,
+  state.hit_points = stored_sum(state.hit_points, heal);
+  say_in_colour(
+      console, 10,
       "Merlin appears in a flash of blue light! He stares at you and utters the words 'hmm... I "
       "feel like healing you a bit'");
   console.set_colour(7);
-  state.merlin_visits = add(state.merlin_visits, 1);
+  state.merlin_visits = stored_sum(state.merlin_visits, 1);
 }
 
 // 5. The phoenix rises wherever its ashes lie in a room without a monster, stronger each time,
@@ -96,11 +84,11 @@ void phoenix_rises(GameState& state, Console& console) {
   Room& room = state.here();
   if (room.object != item::kAshes || room.monster != 0 || !(state.phoenix_rebirths < 4)) return;
   room.monster = monster::kPhoenix;
-  say(console, 10, "A phoenix rises from the ashes!!");
+  say_in_colour(console, 10, "A phoenix rises from the ashes!!");
   Monster& phoenix = state.monsters[monster::kPhoenix];
   phoenix.weapon = static_cast<float>(6.1 + static_cast<double>(phoenix.weapon));
   phoenix.hit_points = static_cast<float>(95 + static_cast<double>(phoenix.hit_points));
-  state.phoenix_rebirths = add(state.phoenix_rebirths, 1);
+  state.phoenix_rebirths = stored_sum(state.phoenix_rebirths, 1);
   phoenix.points = static_cast<float>(static_cast<double>(phoenix.points) - 50);
 }
 

@@ -27,11 +27,6 @@ namespace marrowen {
 
 namespace {
 
-void print_line(Console& console, std::string_view text) {
-  console.print_text(text);
-  console.end_line();
-}
-
 // 1. The room's monster blocks the command that begins with its room's blocked prefix (any
 // length; the empty prefix of room 0 blocks every line).
 void monster_blocks_command(GameState& state, Console& console) {
@@ -70,7 +65,7 @@ void help(GameState& state, Console& console) {
 
 void spare_merlin(GameState& state, Console& console) {
   if (line_is(state.command, "KI MERLIN") || line_is(state.command, "KILL MERLIN")) {
-    print_line(console, "He wouldn't like it...");
+    console.print_line("He wouldn't like it...");
   }
 }
 

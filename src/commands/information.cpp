@@ -10,11 +10,6 @@ namespace marrowen {
 
 namespace {
 
-void print_line(Console& console, std::string_view text) {
-  console.print_text(text);
-  console.end_line();
-}
-
 bool is_armour_item(int item) {
   return item == item::kArmour || item == item::kDiamondRing || item == item::kIceRing ||
          item == item::kDemonsBracelet || item == item::kOpaqueHelmet || item == item::kStarShield;
@@ -32,31 +27,31 @@ bool addresses_notice_here(const GameState& state) {
 
 void show_notice(GameState& state, Console& console) {
   console.set_colour(10);
-  print_line(console, state.notices[static_cast<size_t>(to_index(state.here().feature))].text);
+  console.print_line(state.notices[static_cast<size_t>(to_index(state.here().feature))].text);
   console.set_colour(7);
 }
 
 void show_help(GameState& state, Console& console) {
   console.set_colour(12);
-  print_line(console, "Type L or LOOK to see where you are. Pick up things with GET.");
-  print_line(console, "Type REC to come back to Merlin if you're low on hit points (H).");
-  print_line(console, "Type READ to read signs or examine doors.");
-  print_line(console, "Type TALK to talk to people in brown text.");
-  print_line(console, "KILL n      uses weapon n to kill anyone in yellow text.");
-  print_line(console, "            e.g. if you have the AXE[ 9 ] type KILL 9");
-  print_line(console, "Type RECITE colour to use magic scrolls. e.g. RECITE RED");
-  print_line(console, "Type DROP <object number> to drop something. e.g. DROP 9");
-  print_line(console, "Type SC to find out stats about yourself or CON to see a monster's stats.");
+  console.print_line("Type L or LOOK to see where you are. Pick up things with GET.");
+  console.print_line("Type REC to come back to Merlin if you're low on hit points (H).");
+  console.print_line("Type READ to read signs or examine doors.");
+  console.print_line("Type TALK to talk to people in brown text.");
+  console.print_line("KILL n      uses weapon n to kill anyone in yellow text.");
+  console.print_line("            e.g. if you have the AXE[ 9 ] type KILL 9");
+  console.print_line("Type RECITE colour to use magic scrolls. e.g. RECITE RED");
+  console.print_line("Type DROP <object number> to drop something. e.g. DROP 9");
+  console.print_line("Type SC to find out stats about yourself or CON to see a monster's stats.");
   if (!state.carries(item::kArmour)) {
-    print_line(console, "Get armour to reduce monster damage during a fight.");
+    console.print_line("Get armour to reduce monster damage during a fight.");
   }
-  print_line(console, "Type EX <object number> to examine something. e.g. EX 4");
-  print_line(console, "Type UNLOCK - when you think it's appropriate!");
-  print_line(console, "The order of weapon strength is :");
-  print_line(console, "OBLITERATE > crush > pound > slash > hit > knock > slap > miss");
-  print_line(console, "Type EAT to eat all food you're carrying. Type QUIT, then L to quit.");
-  print_line(console,
-             "You cannot save the game at any time. Type HELP to see this info at any time.");
+  console.print_line("Type EX <object number> to examine something. e.g. EX 4");
+  console.print_line("Type UNLOCK - when you think it's appropriate!");
+  console.print_line("The order of weapon strength is :");
+  console.print_line("OBLITERATE > crush > pound > slash > hit > knock > slap > miss");
+  console.print_line("Type EAT to eat all food you're carrying. Type QUIT, then L to quit.");
+  console.print_line(
+      "You cannot save the game at any time. Type HELP to see this info at any time.");
 }
 
 void show_player_stats(GameState& state, Console& console) {
@@ -116,23 +111,22 @@ void examine_item(GameState& state, Console& console, int item) {
     console.print_text(".");
     console.end_line();
   }
-  if (is_armour_item(item)) print_line(console, "It adds to your armour.");
-  if (item == item::kCup) print_line(console, "It gives you bonus points at the end.");
-  if (row.kind == 2) print_line(console, "It is worn, rather than carried.");
-  if (row.kind == 1 && row.strength < 3)
-    print_line(console, "It is an object that can be carried.");
+  if (is_armour_item(item)) console.print_line("It adds to your armour.");
+  if (item == item::kCup) console.print_line("It gives you bonus points at the end.");
+  if (row.kind == 2) console.print_line("It is worn, rather than carried.");
+  if (row.kind == 1 && row.strength < 3) console.print_line("It is an object that can be carried.");
   const std::string_view name = row.name;
   if (name.find("MAGIC") != std::string_view::npos ||
       name.find("SCROLL") != std::string_view::npos) {
-    print_line(console, "It has a magic feel about it.");
+    console.print_line("It has a magic feel about it.");
   }
   if (name.find("KEY") != std::string_view::npos) {
-    print_line(console, "It looks like it might UNLOCK something.");
+    console.print_line("It looks like it might UNLOCK something.");
   }
 }
 
 void show_exam_hint(GameState&, Console& console) {
-  print_line(console, "Use READ to examine things in brown type, EX <n> for objects.");
+  console.print_line("Use READ to examine things in brown type, EX <n> for objects.");
 }
 
 }  // namespace marrowen

@@ -46,6 +46,11 @@ class Console {
   // Blanks that follow no piece rule.
   void print_blanks(int n);
   void end_line();
+  // A message of one piece that ends its line.
+  void print_line(std::string_view text) {
+    print_text(text);
+    end_line();
+  }
   void locate(int row, int column);
 
   // Prints the prompt (and "? " when asked), reads a line, returns its first field. Throws
@@ -79,5 +84,11 @@ class Console {
   int column_ = 1;  // 81 after the last column was written: the next character wraps
   bool pauses_ = true;
 };
+
+// Sets the colour, then prints a one-piece message that ends its line.
+inline void say_in_colour(Console& console, int colour, std::string_view text) {
+  console.set_colour(colour);
+  console.print_line(text);
+}
 
 }  // namespace marrowen

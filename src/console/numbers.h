@@ -19,6 +19,11 @@ long long to_index(double x);
 // digits and no trailing zeros after the decimal point: 4 gives " 4", -4 gives "-4".
 std::string number_text(double x, int digits = 7);
 
+// value + amount worked out in double and stored as the game stores every number, as a float.
+inline float stored_sum(float value, double amount) {
+  return static_cast<float>(static_cast<double>(value) + amount);
+}
+
 // Reads a number from the start of `text` the way the command words take their arguments:
 // leading blanks and tabs skipped, then an optional sign, digits and one decimal point, up to
 // the first character that cannot continue it. No number gives 0.

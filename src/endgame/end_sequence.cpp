@@ -17,11 +17,6 @@ constexpr size_t kEntryNameWidth = 10;
 constexpr size_t kKillerNameLength = 11;
 constexpr float kCupBonus = 1000;
 
-void print_line(Console& console, std::string_view text) {
-  console.print_text(text);
-  console.end_line();
-}
-
 // " (killed by " and the first 11 characters of the killer's name.
 std::string killer_tag(const GameState& state) {
   // A player who died without a fight has foe 0, and row 0 has no name.
@@ -52,7 +47,7 @@ void finish_command(GameState& state, Console& console) {
   if (state.command == "QUIT" && state.game_over == 0) state.game_over = 2;
   if ((state.game_over > 0 || state.has_cup()) && state.described_room == state.current_room) {
     console.set_colour(7);
-    print_line(console, "That is the end of your adventure. Type L and then press RETURN");
+    console.print_line("That is the end of your adventure. Type L and then press RETURN");
   }
 }
 
@@ -62,7 +57,7 @@ void run_game_end(GameState& state, Console& console) {
     state.points = static_cast<float>(static_cast<double>(state.points) + kCupBonus);
     console.set_colour(10);
     console.end_line();
-    print_line(console, "1000 bonus points for getting the cup! [This does not affect LEVEL]");
+    console.print_line("1000 bonus points for getting the cup! [This does not affect LEVEL]");
   }
   console.set_colour(15);
   if (state.player_name.size() < kEntryNameWidth) state.player_name.resize(kEntryNameWidth, ' ');
@@ -70,19 +65,19 @@ void run_game_end(GameState& state, Console& console) {
   console.print_number(state.level);
   console.print_text(" (");
   console.print_number(state.points);
-  print_line(console, " points)");
+  console.print_line(" points)");
   if (state.game_over == 1) {
-    print_line(console, "You died.");
+    console.print_line("You died.");
     state.player_name += killer_tag(state);
   }
   if (state.game_over == 2) {
-    print_line(console, "You quit.");
+    console.print_line("You quit.");
     state.player_name += " (quit)";
   }
   if (state.knight == 1) state.player_name += " <Kn>";
   if (state.immortal == 1) state.player_name += " <Imm>";
   if (cup) {
-    print_line(console, "Quest Completed!");
+    console.print_line("Quest Completed!");
     state.player_name += cup_tag(state);
   }
   state.player_name += date_tag(console.clock().today());

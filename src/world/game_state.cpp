@@ -11,6 +11,10 @@ bool is_row(double number, int count) {
   return index >= 0 && index <= count;
 }
 
+int row_or_zero(double number, int count) {
+  return is_row(number, count) ? static_cast<int>(to_index(number)) : 0;
+}
+
 Room& GameState::room(double number) {
   return const_cast<Room&>(static_cast<const GameState&>(*this).room(number));
 }

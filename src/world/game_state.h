@@ -131,5 +131,7 @@ struct GameState {
 
 // Whether `number` is a row of a table with rows 0..count.
 bool is_row(double number, int count);
+// The row `number` names, or row 0 when it names none.
+int row_or_zero(double number, int count);
 
 }  // namespace marrowen
