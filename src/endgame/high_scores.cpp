@@ -119,8 +119,9 @@ void show_high_scores(const HighScoreUpdate& update, Console& console) {
   console.end_line();
   if (update.save_failure) {
     console.set_colour(12);
-    console.print_text("The high scores could not be saved: " +
-                       printable_name(*update.save_failure));
+    // Two pieces, so that a long reason starts on a row of its own rather than breaking mid-word.
+    console.print_text("The high scores could not be saved: ");
+    console.print_text(printable_name(*update.save_failure));
     console.end_line();
     console.set_colour(7);
   }
