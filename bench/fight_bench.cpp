@@ -7,24 +7,13 @@
 #include "combat/fight.h"
 #include "console/clock.h"
 #include "console/console.h"
+#include "console/null_terminal.h"
 #include "console/random.h"
 #include "game/startup.h"
 #include "world/game_state.h"
 
 namespace marrowen {
 namespace {
-
-// A screen that drops everything: the blows' messages cost only the console's own bookkeeping.
-class NullTerminal : public Terminal {
- public:
-  void write(std::string_view, int) override {}
-  void line_feed() override {}
-  void clear() override {}
-  void move_to(int, int) override {}
-  std::optional<std::string> read_line(size_t, int, int) override { return std::nullopt; }
-  bool echoes_input() const override { return true; }
-  void flush() override {}
-};
 
 class StillClock : public Clock {
  public:

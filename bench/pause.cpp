@@ -15,21 +15,10 @@
 
 #include "console/clock.h"
 #include "console/console.h"
+#include "console/null_terminal.h"
 #include "console/random.h"
-#include "console/terminal.h"
 
 namespace {
-
-class SilentTerminal : public marrowen::Terminal {
- public:
-  void write(std::string_view, int) override {}
-  void line_feed() override {}
-  void clear() override {}
-  void move_to(int, int) override {}
-  std::optional<std::string> read_line(size_t, int, int) override { return std::nullopt; }
-  bool echoes_input() const override { return false; }
-  void flush() override {}
-};
 
 double cpu_seconds() {
   rusage usage{};
@@ -44,7 +33,7 @@ double cpu_seconds() {
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 1;
-  SilentTerminal terminal;
+  marrowen::NullTerminal terminal;
   marrowen::SystemClock clock;
   marrowen::RandomSource random(1);
   marrowen::Console console(terminal, clock, random);
