@@ -103,6 +103,16 @@ FightState set_up_fight(GameState& state, Console& console) {
 
 namespace {
 
+// A message the rules join with "+": one piece, so a long one wraps at the screen edge. Kept out
+// of line, away from the tick's straight path.
+[[gnu::cold, gnu::noinline]] void say_joined(Console& console, int colour, std::string_view a,
+                                             std::string_view b, std::string_view c = {}) {
+  std::string text;
+  text.reserve(a.size() + b.size() + c.size());
+  text.append(a).append(b).append(c);
+  say_in_colour(console, colour, text);
+}
+
 // Every step runs even when an earlier one has ended the fight: a foe killed in step 3 can still
 // strike in step 8, and a player killed there can still panic in step 12. Each chance is drawn
 // only when its condition holds. The blows land about once in a thousand ticks, so the messages
@@ -115,26 +125,19 @@ namespace {
   if (fight.foe_low_mark > fight.foe_hp && fight.foe_low_said == 0) [[unlikely]] {
     fight.foe_start_hp = 0;
     fight.foe_low_mark = 0;
-    console.set_colour(3);
-    // Texts joined with "+" are one piece: a long one wraps at the screen edge.
-    console.print_text(state.monsters[static_cast<size_t>(fight.foe)].name +
-                       " is low on hit points!");
-    console.end_line();
+    say_joined(console, 3, state.monsters[static_cast<size_t>(fight.foe)].name,
+               " is low on hit points!");
     fight.foe_low_said = 1;
   }
   // 2. The player weakens. The stored name ends in a blank, so two blanks follow it.
   if (fight.warn_hp > state.hit_points) [[unlikely]] {
     fight.warn_hp = -100;
-    console.set_colour(3);
-    console.print_text(state.player_name + " is low on hit points - OH DEAR");
-    console.end_line();
+    say_joined(console, 3, state.player_name, " is low on hit points - OH DEAR");
   }
   // 3. The player's blow.
   if (one_in(random, 1000 - hit_roll)) [[unlikely]] {
     fight.foe_hp = stored_sum(fight.foe_hp, -fight.strength);
-    console.set_colour(14);
-    console.print_text("You " + std::string(fight.player_blow_word) + " him.");
-    console.end_line();
+    say_joined(console, 14, "You ", fight.player_blow_word, " him.");
     state.hits_for = stored_sum(state.hits_for, 1);
   }
   // 4. The fireball staff in hand, and 5. carried: one fighting with it gets both chances.
@@ -156,9 +159,7 @@ namespace {
   // 8. The foe's blow. Each armour point gives back a ninth of it, one addition at a time.
   if (one_in(random, 1000 - static_cast<double>(fight.foe_odds_shift))) [[unlikely]] {
     state.hit_points = stored_sum(state.hit_points, -static_cast<double>(state.foe_weapon));
-    console.set_colour(4);
-    console.print_text("He " + state.monster_blow_word + "s you.");
-    console.end_line();
+    say_joined(console, 4, "He ", state.monster_blow_word, "s you.");
     state.hits_against = stored_sum(state.hits_against, 1);
     const double give_back = static_cast<double>(state.foe_weapon) / 9;
     for (int k = 1; k <= state.armour; ++k)
