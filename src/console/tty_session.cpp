@@ -129,7 +129,9 @@ TtySession::TtySession(int in_fd, int out_fd, bool reset_attributes) {
   session_out_fd = out_fd;
   session_resets_attributes = reset_attributes;
   session_in_fd = -1;
-  if (isatty(in_fd) && tcgetattr(in_fd, &cooked_modes) == 0) {
+  // The raw-mode editor echoes to the output; when that is not a terminal (--color=always into
+  // a pipe) the keys are read in the terminal's own line mode, which shows them as they are typed.
+  if (isatty(in_fd) && isatty(out_fd) && tcgetattr(in_fd, &cooked_modes) == 0) {
     raw_modes = cooked_modes;
     raw_modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw_modes.c_lflag |= ISIG;
