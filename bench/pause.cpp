@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/clock.h"
+#include "posix/system_clock.h"
 #include "console/console.h"
 #include "console/null_terminal.h"
 #include "console/random.h"

@@ -20,12 +20,4 @@ class Clock {
   virtual Date today() = 0;
 };
 
-// The real clock: local time from the system.
-class SystemClock : public Clock {
- public:
-  double seconds_since_midnight() override;
-  void nap() override;
-  Date today() override;
-};
-
 }  // namespace marrowen

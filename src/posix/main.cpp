@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/ansi_terminal.h"
-#include "console/clock.h"
+#include "posix/ansi_terminal.h"
+#include "posix/system_clock.h"
 #include "console/console.h"
 #include "console/plain_terminal.h"
 #include "console/random.h"

@@ -1,6 +1,6 @@
 // The real-terminal back end: the bytes it sends, the line editor on a pseudo-terminal, and the
 // terminal's modes coming back on every way out (the end, signals, Ctrl-Z and continuing).
-#include "console/ansi_terminal.h"
+#include "posix/ansi_terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

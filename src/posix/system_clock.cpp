@@ -1,4 +1,4 @@
-#include "console/clock.h"
+#include "posix/system_clock.h"
 
 #include <sys/time.h>
 #include <time.h>

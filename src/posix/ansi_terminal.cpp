@@ -1,4 +1,4 @@
-#include "console/ansi_terminal.h"
+#include "posix/ansi_terminal.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,7 +11,7 @@
 
 #include "console/line_editor.h"
 #include "console/line_source.h"
-#include "console/tty_session.h"
+#include "posix/tty_session.h"
 
 namespace marrowen {
 

@@ -1,4 +1,4 @@
-#include "console/tty_session.h"
+#include "posix/tty_session.h"
 
 #include <termios.h>
 #include <unistd.h>

@@ -1,0 +1,16 @@
+// The real clock of a POSIX system: local time and sleeping.
+#pragma once
+
+#include "console/clock.h"
+
+namespace marrowen {
+
+// The real clock: local time from the system.
+class SystemClock : public Clock {
+ public:
+  double seconds_since_midnight() override;
+  void nap() override;
+  Date today() override;
+};
+
+}  // namespace marrowen
