@@ -7,7 +7,6 @@
 #include "endgame/completion.h"
 #include "endgame/high_scores.h"
 #include "endgame/press_return.h"
-#include "game/game_end.h"
 
 namespace marrowen {
 
@@ -43,16 +42,18 @@ std::string date_tag(const Date& date) {
 
 }  // namespace
 
+bool adventure_over(const GameState& state) { return state.game_over != 0 || state.has_cup(); }
+
 void finish_command(GameState& state, Console& console) {
   if (state.command == "QUIT" && state.game_over == 0) state.game_over = 2;
-  if ((state.game_over > 0 || state.has_cup()) && state.described_room == state.current_room) {
+  if (adventure_over(state) && state.described_room == state.current_room) {
     console.set_colour(7);
     console.print_line("That is the end of your adventure. Type L and then press RETURN");
   }
 }
 
-void run_game_end(GameState& state, Console& console) {
-  const bool cup = state.carried[item::kCup] != 0;
+int run_game_end(GameState& state, Console& console) {
+  const bool cup = state.has_cup();
   if (cup) {
     state.points = static_cast<float>(static_cast<double>(state.points) + kCupBonus);
     console.set_colour(10);
@@ -89,7 +90,7 @@ void run_game_end(GameState& state, Console& console) {
   const HighScoreUpdate update = update_high_scores(state);
   show_high_scores(update, console);
   show_closing(state, console);
-  throw GameEnd{update.save_failure ? 1 : 0};
+  return update.save_failure ? 1 : 0;
 }
 
 }  // namespace marrowen

@@ -1,5 +1,6 @@
 // The end of the adventure: the QUIT test after every line, and the end sequence (summary,
-// completion screen, high scores, closing screen) that the room description hands over to.
+// completion screen, high scores, closing screen) that the turn loop runs instead of the next
+// room description.
 #pragma once
 
 #include "console/console.h"
@@ -10,8 +11,11 @@ namespace marrowen {
 // After the command chain: QUIT, and the reminder to type L once the adventure is over.
 void finish_command(GameState& state, Console& console);
 
-// Runs the whole end sequence and ends the game by throwing GameEnd; never returns. The exit
-// status is 1 when the high scores could not be saved, else 0.
-[[noreturn]] void run_game_end(GameState& state, Console& console);
+// A death, a quit or the cup: the adventure is over, and the next description pass ends the game.
+bool adventure_over(const GameState& state);
+
+// Runs the whole end sequence, to the last RETURN of the closing screen, and returns the
+// program's exit status: 1 when the high scores could not be saved, else 0.
+int run_game_end(GameState& state, Console& console);
 
 }  // namespace marrowen

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "console/numbers.h"
-#include "endgame/end_sequence.h"
 
 namespace marrowen {
 
@@ -37,8 +36,6 @@ void print_exits(const Room& room, double number, Console& console) {
 }  // namespace
 
 void describe_room(GameState& state, Console& console) {
-  if (state.game_over != 0 || state.carried[item::kCup] != 0) run_game_end(state, console);
-
   const double number = state.current_room;
   const Room& room = state.here();
   if (state.scroll_answer == "Y") {

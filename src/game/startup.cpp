@@ -6,7 +6,6 @@
 
 #include "console/numbers.h"
 #include "devmode/developer.h"
-#include "game/game_end.h"
 #include "game/turn_loop.h"
 #include "world/loader.h"
 #include "world/world_data.h"
@@ -180,13 +179,10 @@ int start_game(GameState& state, Console& console, const GameOptions& options) {
     set_row_zero_and_modes(state);
 
     // 15. Play.
-    run_turn_loop(state, console);
-  } catch (const GameEnd& end) {
-    return end.exit_status;
+    return run_turn_loop(state, console);
   } catch (const EndOfInput&) {
     return 0;
   }
-  return 0;
 }
 
 }  // namespace marrowen

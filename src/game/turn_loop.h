@@ -1,6 +1,7 @@
 // The game's main loop: a description pass whenever the player stands somewhere other than in
-// the room described last, and a command pass for every line typed at the prompt. It leaves
-// only by the end sequence (GameEnd) or the end of input (EndOfInput).
+// the room described last, and a command pass for every line typed at the prompt. The game ends
+// where a description pass would begin while the adventure is over: the loop then runs the end
+// sequence and returns its exit status. The end of input (EndOfInput) is thrown through it.
 #pragma once
 
 #include "console/console.h"
@@ -8,7 +9,8 @@
 
 namespace marrowen {
 
-[[noreturn]] void run_turn_loop(GameState& state, Console& console);
+// Returns the program's exit status: 0, or 1 when the high scores could not be saved.
+int run_turn_loop(GameState& state, Console& console);
 
 // The prompt: hit points rounded (halves up) and points, then "P>"; returns the line read.
 std::string read_command(GameState& state, Console& console);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "game/game_end.h"
 #include "game/startup.h"
 #include "support/run_program.h"
 #include "support/test_game.h"
@@ -33,14 +32,7 @@ struct EndGame : ::testing::Test {
   ~EndGame() override { testing::remove_directory(directory); }
 
   // Runs the end sequence with no input left, so every "Press RETURN" meets the end of input.
-  int end() {
-    try {
-      run_game_end(game.state, game.console);
-    } catch (const GameEnd& end) {
-      return end.exit_status;
-    }
-    return -1;
-  }
+  int end() { return run_game_end(game.state, game.console); }
   std::string score_file() const { return testing::read_file(game.state.scores_path); }
 
   std::string directory = testing::make_temporary_directory();
@@ -131,10 +123,7 @@ TEST_F(EndGame, EntryNameTagsInTheirOrder) {
     ending.state.carried[item::kCup] = c.cup ? 1 : 0;
     ending.state.hit_points = c.hit_points;
     ending.clock.date = c.date;
-    try {
-      run_game_end(ending.state, ending.console);
-    } catch (const GameEnd&) {
-    }
+    run_game_end(ending.state, ending.console);
     EXPECT_EQ(ending.state.player_name, c.entry);
   }
 }

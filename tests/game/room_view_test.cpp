@@ -7,6 +7,7 @@
 #include "game/describe.h"
 #include "game/status.h"
 #include "game/turn_loop.h"
+#include "support/run_program.h"
 #include "support/test_game.h"
 
 namespace marrowen {
@@ -160,6 +161,26 @@ TEST(Prompt, RoundsHitPointsHalvesUp) {
     read_command(game.state, game.console);
     EXPECT_EQ(game.printed().front(), c.prompt);
   }
+}
+
+// The loop notices the end only where a description pass would begin: after QUIT the player may
+// go on typing (SC still answers), and L then runs the end sequence instead of describing the
+// room, and the loop returns its exit status.
+TEST(TurnLoop, EndsWhereTheNextDescriptionWouldBegin) {
+  TestGame game;
+  const std::string directory = testing::make_temporary_directory();
+  game.state.scores_path = directory + "/MARROWEN.TXT";
+  for (const char* line : {"QUIT", "SC", "L"}) game.terminal.add_input(line);
+  EXPECT_EQ(run_turn_loop(game.state, game.console), 0);
+  const auto lines = game.printed();
+  testing::remove_directory(directory);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "You are in the courtyard of a castle"), 1);
+  const auto stats = std::find(lines.begin(), lines.end(), "Your armour is  0 / 9");
+  const auto quit = std::find(lines.begin(), lines.end(), "You quit.");
+  ASSERT_NE(stats, lines.end());
+  EXPECT_EQ(*(stats + 2), "That is the end of your adventure. Type L and then press RETURN");
+  EXPECT_GT(quit, stats);
+  EXPECT_EQ(lines.back(), "Press [RETURN] to finish");
 }
 
 }  // namespace
