@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/ansi_stream.h"
 #include "console/line_source.h"
 
 namespace marrowen {
@@ -11,10 +12,6 @@ namespace {
 constexpr int kWidth = 80;
 constexpr unsigned char kEscape = 0x1b;
 constexpr unsigned char kEndOfText = 0x04;  // Ctrl-D
-
-std::string csi(int number, char final_byte) {
-  return "\x1b[" + std::to_string(number) + final_byte;
-}
 
 }  // namespace
 
@@ -130,13 +127,13 @@ void LineEditor::delete_last() {
   // The character stands just left of the cursor, on the cursor's row: the cursor never rests
   // in column 1 below the prompt's row (see below).
   --column_;
-  echo_ += csi(column_, 'G');
-  echo_ += "\x1b[K";
+  echo_ += cursor_column(column_);
+  echo_ += kAnsiEraseRow;
   if (column_ == 1 && rows_down_ > 0) {
     // Back to the end of the row above, as if its last column had just been written, so that
     // the next character and the line end both go on to this row again.
-    echo_ += "\x1b[A";
-    echo_ += csi(kWidth, 'G');
+    echo_ += kAnsiCursorUp;
+    echo_ += cursor_column(kWidth);
     --rows_down_;
     column_ = kWidth + 1;
   }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "console/ansi_stream.h"
 #include "console/line_editor.h"
 #include "console/line_source.h"
 #include "posix/tty_session.h"
@@ -23,10 +24,6 @@ constexpr int kScreenColumns = 80;
 constexpr int kEscapeWaitMs = 50;
 // Output is written out at the latest when this much has gathered.
 constexpr size_t kOutputLimit = 1 << 16;
-
-// Game colours 0..15 as SGR foreground codes.
-constexpr std::array<int, 16> kForeground = {30, 34, 32, 36, 31, 35, 33, 37,
-                                             90, 94, 92, 96, 91, 95, 93, 97};
 
 class AnsiTerminal : public Terminal {
  public:
@@ -57,10 +54,8 @@ class AnsiTerminal : public Terminal {
 
   int in_fd_;
   int out_fd_;
-  bool colour_;
   TtySession session_;
-  std::string output_;
-  int shown_colour_ = -1;  // the colour last sent, -1 before the first
+  AnsiStream output_;
   bool row_started_ = false;
 
   // What the Console drew on the current row (since the row began, or since a locate to
@@ -85,7 +80,7 @@ class AnsiTerminal : public Terminal {
 };
 
 AnsiTerminal::AnsiTerminal(int in_fd, int out_fd, bool colour)
-    : in_fd_(in_fd), out_fd_(out_fd), colour_(colour), session_(in_fd, out_fd, colour) {
+    : in_fd_(in_fd), out_fd_(out_fd), session_(in_fd, out_fd, colour), output_(colour) {
   if (!session_.raw()) {
     if (in_fd == STDIN_FILENO) {
       in_file_ = stdin;
@@ -101,24 +96,21 @@ AnsiTerminal::AnsiTerminal(int in_fd, int out_fd, bool colour)
 
 AnsiTerminal::~AnsiTerminal() {
   // The shell's prompt goes on a fresh row.
-  if (row_started_) output_ += "\r\n";
+  if (row_started_) output_.line_feed();
   flush();
   if (owns_in_file_) std::fclose(in_file_);
   // session_ goes last: it resets the attributes and restores the terminal's modes.
 }
 
 void AnsiTerminal::set_colour(int colour) {
-  if (!colour_) return;
-  if (TtySession::attributes_lost()) shown_colour_ = -1;
-  if (colour == shown_colour_) return;
-  output_ += colour_sequence(colour);
-  shown_colour_ = colour;
+  if (TtySession::attributes_lost()) output_.forget_colour();
+  output_.set_colour(colour);
 }
 
 void AnsiTerminal::write(std::string_view text, int colour) {
   if (text.empty()) return;
   set_colour(colour);
-  output_ += text;
+  output_.write(text, colour);
   row_started_ = true;
   if (!row_pieces_.empty() && row_pieces_.back().colour == colour) {
     row_pieces_.back().text += text;
@@ -129,14 +121,14 @@ void AnsiTerminal::write(std::string_view text, int colour) {
 }
 
 void AnsiTerminal::line_feed() {
-  output_ += "\r\n";
+  output_.line_feed();
   row_started_ = false;
   row_pieces_.clear();
   row_start_column_ = 1;
 }
 
 void AnsiTerminal::clear() {
-  output_ += "\x1b[H\x1b[2J";
+  output_.clear();
   row_started_ = false;
   row_pieces_.clear();
   row_start_column_ = 1;
@@ -145,18 +137,15 @@ void AnsiTerminal::clear() {
 void AnsiTerminal::move_to(int row, int column) {
   row_pieces_.clear();
   row_start_column_ = column;
-  output_ += "\x1b[";
-  output_ += std::to_string(row);
-  output_ += ';';
-  output_ += std::to_string(column);
-  output_ += 'H';
+  output_.move_to(row, column);
   row_started_ = true;
 }
 
 void AnsiTerminal::flush() {
+  const std::string& bytes = output_.bytes();
   size_t done = 0;
-  while (done < output_.size()) {
-    const ssize_t n = ::write(out_fd_, output_.data() + done, output_.size() - done);
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -168,7 +157,7 @@ void AnsiTerminal::flush() {
       break;  // the screen is gone; what it did not take is lost with it
     }
   }
-  output_.clear();
+  output_.clear_bytes();
 }
 
 std::optional<std::string> AnsiTerminal::read_line(size_t max_chars, int column, int colour) {
@@ -197,7 +186,7 @@ std::optional<std::string> AnsiTerminal::edit_line(size_t max_chars, int column,
     const std::string echo = editor.take_echo();
     if (!echo.empty()) {
       set_colour(colour);
-      output_ += echo;
+      output_.raw(echo);
     }
     // A burst of keys (a paste) is shown at once.
     if (typed_next_ == typed_end_ || step != LineEditor::Step::kReading) flush();
@@ -214,18 +203,17 @@ std::optional<std::string> AnsiTerminal::edit_line(size_t max_chars, int column,
 
 void AnsiTerminal::redraw(LineEditor& editor, int colour) {
   // The shell left the cursor on a row of its own; the game's rows above stay as they are.
-  output_ += "\r\x1b[J";
-  if (row_start_column_ > 1) output_ += "\x1b[" + std::to_string(row_start_column_) + 'G';
-  shown_colour_ = -1;
-  for (const Piece& piece : row_pieces_) {
-    set_colour(piece.colour);
-    output_ += piece.text;
-  }
+  output_.raw("\r");
+  output_.raw(kAnsiEraseBelow);
+  if (row_start_column_ > 1) output_.raw(cursor_column(row_start_column_));
+  TtySession::attributes_lost();  // taken care of here
+  output_.forget_colour();
+  for (const Piece& piece : row_pieces_) output_.write(piece.text, piece.colour);
   editor.redraw();
   std::string echo = editor.take_echo();
   if (!echo.empty()) {
     set_colour(colour);
-    output_ += echo;
+    output_.raw(echo);
   }
 }
 
@@ -256,14 +244,6 @@ int AnsiTerminal::next_byte(int wait_ms) {
 }
 
 }  // namespace
-
-std::string colour_sequence(int colour) {
-  if (colour < 0 || colour > 31) return {};
-  std::string sequence = colour >= 16 ? "\x1b[0;5;" : "\x1b[0;";
-  sequence += std::to_string(kForeground[static_cast<size_t>(colour % 16)]);
-  sequence += 'm';
-  return sequence;
-}
 
 std::optional<std::string> narrow_terminal_warning(int out_fd) {
   winsize size{};

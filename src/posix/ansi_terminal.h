@@ -1,9 +1,7 @@
-// The back end for a real terminal: ANSI screen control (colour n as ESC[0;<fg>m, blinking
-// colours as ESC[0;5;<fg>m, clear as ESC[H ESC[2J, locate as ESC[row;colH, a line end as CR LF)
-// and, when the input is a terminal too, the raw-mode line editor (Backspace and Left delete, a
-// lone Escape clears the line, Enter ends it, Ctrl-D on an empty line ends the input). Output is
-// gathered and written out at flush(). The terminal's own settings come back on every way out
-// (see TtySession).
+// The back end for a real terminal: the ANSI stream of console/ansi_stream.h and, when the input is
+// a terminal too, the raw-mode line editor (Backspace and Left delete, a lone Escape clears the
+// line, Enter ends it, Ctrl-D on an empty line ends the input). Output is gathered and written out
+// at flush(). The terminal's own settings come back on every way out (see TtySession).
 #pragma once
 
 #include <memory>
@@ -18,9 +16,6 @@ namespace marrowen {
 // with the line editor when `in_fd` is a terminal, and line by line otherwise (then the Console
 // echoes). Says once on standard error when the output terminal is narrower than 80 columns.
 std::unique_ptr<Terminal> make_ansi_terminal(int in_fd, int out_fd, bool colour);
-
-// The SGR sequence for game colour 0..31 (16..31 blink); empty for any other number.
-std::string colour_sequence(int colour);
 
 // The warning for an output terminal narrower than 80 columns, or nothing (a wide enough
 // terminal, or no terminal at all).

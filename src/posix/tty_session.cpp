@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "console/ansi_stream.h"
+
 namespace marrowen {
 
 namespace {
@@ -31,8 +33,6 @@ std::array<struct sigaction, kHandledSignals.size()> previous_actions{};
 std::array<bool, kHandledSignals.size()> installed{};
 struct sigaction stop_action {};
 
-constexpr char kResetAttributes[] = "\x1b[0m";
-
 // Only async-signal-safe calls from here to the end of the handlers.
 
 bool in_foreground(int fd) {
@@ -51,7 +51,8 @@ void put_terminal_back() {
     raw_now = 0;
   }
   if (session_resets_attributes) {
-    const ssize_t written = write(session_out_fd, kResetAttributes, sizeof kResetAttributes - 1);
+    const ssize_t written =
+        write(session_out_fd, kAnsiResetAttributes.data(), kAnsiResetAttributes.size());
     static_cast<void>(written);  // nothing more can be done when the screen is gone
   }
 }

@@ -55,23 +55,6 @@ struct PipeScreen {
   int in[2];
 };
 
-TEST(AnsiTerminal, ColourSequences) {
-  const char* expected[32] = {
-      "\x1b[0;30m",   "\x1b[0;34m",   "\x1b[0;32m",   "\x1b[0;36m",   "\x1b[0;31m",
-      "\x1b[0;35m",   "\x1b[0;33m",   "\x1b[0;37m",   "\x1b[0;90m",   "\x1b[0;94m",
-      "\x1b[0;92m",   "\x1b[0;96m",   "\x1b[0;91m",   "\x1b[0;95m",   "\x1b[0;93m",
-      "\x1b[0;97m",   "\x1b[0;5;30m", "\x1b[0;5;34m", "\x1b[0;5;32m", "\x1b[0;5;36m",
-      "\x1b[0;5;31m", "\x1b[0;5;35m", "\x1b[0;5;33m", "\x1b[0;5;37m", "\x1b[0;5;90m",
-      "\x1b[0;5;94m", "\x1b[0;5;92m", "\x1b[0;5;96m", "\x1b[0;5;91m", "\x1b[0;5;95m",
-      "\x1b[0;5;93m", "\x1b[0;5;97m",
-  };
-  for (int colour = 0; colour < 32; ++colour) {
-    EXPECT_EQ(colour_sequence(colour), expected[colour]) << colour;
-  }
-  EXPECT_EQ(colour_sequence(-1), "");
-  EXPECT_EQ(colour_sequence(32), "");
-}
-
 TEST(AnsiTerminal, SendsColourChangesOnlyAndScreenControlAtFlush) {
   PipeScreen screen;
   {
