@@ -1,0 +1,139 @@
+#include "options/program_options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/random.h"
+#include "world/world_reader.h"
+
+namespace marrowen {
+
+namespace {
+
+void print_usage(std::FILE* out) {
+  std::fputs(
+      "Usage: marrowen [--seed N] [--no-pause] [--color=auto|always|never] [--scores FILE]\n"
+      "                [--help] [--version]\n"
+      "A text adventure for the 80-column terminal: find the CUP OF JUSTICE.\n"
+      "\n"
+      "  --seed N        seed the random numbers with N (0 to 18446744073709551615)\n"
+      "                  instead of the clock\n"
+      "  --no-pause      do not wait 1.7 seconds after thefts and spells\n"
+      "  --color=WHEN    colour on a terminal: auto (default), always, never\n"
+      "  --scores FILE   keep the high scores in FILE (default MARROWEN.TXT)\n"
+      "  --help          show this help and exit\n"
+      "  --version       show the version and exit\n",
+      out);
+}
+
+bool parse_seed(const char* text, uint64_t& seed) {
+  if (text == nullptr || *text < '0' || *text > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0') return false;
+  seed = value;
+  return true;
+}
+
+[[noreturn]] void usage_error(const std::string& message) {
+  std::fprintf(stderr, "marrowen: %s\nTry 'marrowen --help' for more information.\n",
+               message.c_str());
+  std::exit(kExitUsage);
+}
+
+}  // namespace
+
+ProgramOptions parse_options(int argc, char** argv) {
+  enum { kSeed = 1, kNoPause, kColor, kScores, kHelp, kVersion };
+  static const option kLongOptions[] = {
+      {"seed", required_argument, nullptr, kSeed},
+      {"no-pause", no_argument, nullptr, kNoPause},
+      {"color", required_argument, nullptr, kColor},
+      {"scores", required_argument, nullptr, kScores},
+      {"help", no_argument, nullptr, kHelp},
+      {"version", no_argument, nullptr, kVersion},
+      {nullptr, 0, nullptr, 0},
+  };
+  ProgramOptions options;
+  opterr = 0;
+  for (;;) {
+    const int previous = optind;
+    const int choice = getopt_long(argc, argv, ":", kLongOptions, nullptr);
+    if (choice == -1) break;
+    const char* word = previous < argc ? argv[previous] : "";
+    switch (choice) {
+      case kSeed: {
+        uint64_t seed = 0;
+        if (!parse_seed(optarg, seed)) {
+          usage_error(std::string("invalid value for --seed: '") + optarg +
+                      "' (a whole number from 0 to 18446744073709551615)");
+        }
+        options.game.seed = seed;
+        break;
+      }
+      case kNoPause:
+        options.pauses = false;
+        break;
+      case kColor: {
+        const std::string_view value = optarg;
+        if (value == "auto") {
+          options.colour = ColourChoice::kAuto;
+        } else if (value == "always") {
+          options.colour = ColourChoice::kAlways;
+        } else if (value == "never") {
+          options.colour = ColourChoice::kNever;
+        } else {
+          usage_error(std::string("invalid value for --color: '") + optarg +
+                      "' (auto, always or never)");
+        }
+        break;
+      }
+      case kScores:
+        if (*optarg == '\0') usage_error("--scores needs a file name");
+        options.game.scores_path = optarg;
+        break;
+      case kHelp:
+        print_usage(stdout);
+        std::exit(0);
+      case kVersion:
+        std::puts("marrowen 1.12");
+        std::exit(0);
+      case ':':
+        usage_error(std::string("option '") + word + "' needs a value");
+      default:
+        usage_error(std::string("unknown option '") + word + "'");
+    }
+  }
+  if (optind < argc) usage_error(std::string("unexpected argument '") + argv[optind] + "'");
+  return options;
+}
+
+bool no_color_set() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
+int run_game(std::unique_ptr<Terminal> terminal, Clock& clock, const ProgramOptions& options) {
+  RandomSource random;
+  Console console(*terminal, clock, random);
+  console.set_pauses(options.pauses);
+  int status = 0;
+  try {
+    status = start_game(console, options.game);
+  } catch (const WorldDataError& error) {
+    terminal.reset();
+    std::fprintf(stderr, "marrowen: the world data cannot be read: %s\n", error.what());
+    return 1;
+  }
+  terminal.reset();  // restores the terminal and writes out the last rows
+  return status;
+}
+
+}  // namespace marrowen

@@ -1,0 +1,36 @@
+// The program's options and the game's run, the same for every front end: each front end turns
+// its own command line into UTF-8 arguments, picks a screen back end and a clock, and hands them
+// here. Only front ends include this.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/clock.h"
+#include "console/terminal.h"
+#include "game/startup.h"
+
+namespace marrowen {
+
+inline constexpr int kExitUsage = 2;
+
+enum class ColourChoice { kAuto, kAlways, kNever };
+
+struct ProgramOptions {
+  GameOptions game;
+  ColourChoice colour = ColourChoice::kAuto;
+  bool pauses = true;
+};
+
+// Reads the options from UTF-8 arguments. --help and --version print to standard output and
+// exit with 0; a bad option is named on standard error and exits with kExitUsage.
+ProgramOptions parse_options(int argc, char** argv);
+
+// NO_COLOR set and not empty.
+bool no_color_set();
+
+// Plays one game on `terminal` and returns the exit status; the terminal is closed (restored,
+// its last rows written out) before anything is said on standard error.
+int run_game(std::unique_ptr<Terminal> terminal, Clock& clock, const ProgramOptions& options);
+
+}  // namespace marrowen
