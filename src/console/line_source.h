@@ -9,11 +9,24 @@
 
 namespace marrowen {
 
-class StreamLineSource {
+// Where a line-by-line back end gets its typed lines. A front end can read a terminal in its own
+// way behind it (in the terminal's line mode, or key by key with its own echo).
+class LineInput {
+ public:
+  virtual ~LineInput() = default;
+  // One line without its line end, at most `max_chars` characters, no control character;
+  // nullopt at the end of input.
+  virtual std::optional<std::string> read_line(size_t max_chars) = 0;
+  // True when the typed line is on the screen already (a terminal in its own line mode showed
+  // it, or the reader echoed it as it was typed): the Console must not show it a second time.
+  virtual bool shows_typed_line() const { return false; }
+};
+
+class StreamLineSource : public LineInput {
  public:
   explicit StreamLineSource(std::FILE* in) : in_(in) {}
   // nullopt at the end of input; a last line without its LF still counts as a line.
-  std::optional<std::string> read_line(size_t max_chars);
+  std::optional<std::string> read_line(size_t max_chars) override;
 
  private:
   std::FILE* in_;

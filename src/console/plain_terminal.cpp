@@ -45,7 +45,7 @@ void PlainTerminal::clear() {
 
 std::optional<std::string> PlainTerminal::read_line(size_t max_chars, int, int) {
   flush();
-  return input_.read_line(max_chars);
+  return input_->read_line(max_chars);
 }
 
 }  // namespace marrowen
