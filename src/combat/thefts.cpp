@@ -1,6 +1,5 @@
 #include "combat/thefts.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "console/numbers.h"
@@ -45,17 +44,17 @@ void finish_event(Console& console) {
 }  // namespace
 
 std::optional<int> candidate_search(const GameState& state, RandomSource& random, int first) {
-  // Draws come from 0..item_count-1 only; when none of those is carried the draws would never end.
-  const int drawn = std::min(state.item_count, kItemCount + 1);
+  // Draws come from 0..kItemCount-1 only; when none of those is carried the draws would never
+  // end.
   bool any = false;
-  for (int i = 0; i < drawn && !any; ++i) any = state.carried[static_cast<size_t>(i)] != 0;
+  for (int i = 0; i < kItemCount && !any; ++i) any = state.carried[static_cast<size_t>(i)] != 0;
   int candidate = first;
   for (;;) {
     if (is_row(candidate, kItemCount) && state.carried[static_cast<size_t>(candidate)] != 0) {
       return candidate;
     }
     if (!any) return std::nullopt;
-    candidate = static_cast<int>(draw(random, state.item_count));
+    candidate = static_cast<int>(draw(random, kItemCount));
   }
 }
 
@@ -66,7 +65,7 @@ void fight_theft(GameState& state, Console& console) {
   if (room.object == 0) {
     console.set_colour(10);
     const std::optional<int> grab =
-        candidate_search(state, random, static_cast<int>(draw(random, state.item_count)));
+        candidate_search(state, random, static_cast<int>(draw(random, kItemCount)));
     if (grab && *grab != 0 && *grab != weapon) {
       room.object = static_cast<float>(*grab);
       state.carried[static_cast<size_t>(*grab)] = 0;
@@ -96,7 +95,7 @@ void fight_spell(GameState& state, Console& console) {
   console.set_colour(10);
   RandomSource& random = console.random();
   const std::optional<int> sent =
-      candidate_search(state, random, static_cast<int>(draw(random, state.item_count)));
+      candidate_search(state, random, static_cast<int>(draw(random, kItemCount)));
   if (!sent || *sent == 0 || *sent == weapon_row(state)) return;
   courtyard.object = static_cast<float>(*sent);
   state.carried[static_cast<size_t>(*sent)] = 0;

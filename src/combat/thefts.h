@@ -10,7 +10,7 @@
 
 namespace marrowen {
 
-// Starting from `first`, draws item numbers 0..item_count-1 until one is carried, and returns it;
+// Starting from `first`, draws item numbers 0..kItemCount-1 until one is carried, and returns it;
 // item 0 counts while its flag is 1. Empty when nothing that can come up is carried at all.
 std::optional<int> candidate_search(const GameState& state, RandomSource& random, int first);
 

@@ -13,6 +13,7 @@
 #include "commands/objects.h"
 #include "commands/scrolls.h"
 #include "devmode/developer.h"
+#include "world/room_map.h"
 
 // Every typed line runs once through the whole chain below, in its order; there is no parser.
 // Each stage makes its own test, on the line, on the state, or both, and a line may set off
@@ -101,7 +102,7 @@ void drop(GameState& state, Console& console) {
 void examine(GameState& state, Console& console) {
   if (!line_begins(state.command, "EX")) return;
   state.object_no = static_cast<float>(number_argument(state.command, 2));
-  if (state.object_no > 0 && state.object_no <= state.item_count) {
+  if (state.object_no > 0 && state.object_no <= kItemCount) {
     examine_item(state, console, static_cast<int>(to_index(state.object_no)));
   }
 }

@@ -1,5 +1,7 @@
 #include "commands/movement.h"
 
+#include "world/room_map.h"
+
 namespace marrowen {
 
 namespace {
@@ -20,17 +22,7 @@ void move_up(GameState& state) {
   state.current_room = static_cast<float>(static_cast<double>(state.current_room) + 1);
 }
 
-bool is_off_the_map(const GameState& state) {
-  // Above the last room is the rule; a number that is no row at all (below 0) can only come from
-  // a developer command and is kept out the same way rather than read outside the map.
-  return state.current_room > state.room_count || !is_row(state.current_room, kRoomCount);
-}
-
-void refuse_room_off_the_map(GameState& state, Console& console) {
-  console.print_text("Room under construction :-(");
-  console.end_line();
-  step_back(state);
-}
+bool is_off_the_map(const GameState& state) { return !is_on_the_map(state.current_room); }
 
 bool is_underwater_without_suit(const GameState& state) {
   return feature_is(state, kFeatureUnderwater) && !state.carries(item::kDivingSuit);

@@ -17,8 +17,7 @@ void move_up(GameState& state);
 
 // The guards, in the order the command chain runs them, each on the room as the one before left
 // it. A refusal steps back to the room described last.
-bool is_off_the_map(const GameState& state);
-void refuse_room_off_the_map(GameState& state, Console& console);
+bool is_off_the_map(const GameState& state);  // refused by refuse_room_off_the_map
 bool is_underwater_without_suit(const GameState& state);
 void refuse_underwater_room(GameState& state, Console& console);
 bool is_dark_without_light(const GameState& state);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/numbers.h"
+#include "world/room_map.h"
 
 namespace marrowen {
 
@@ -37,10 +38,8 @@ void go_to(GameState& state, Console& console) {
   if (!line_begins(state.command, "GOTO ")) return;
   const double number = number_argument(state.command, 3);
   state.weapon_no = static_cast<float>(number);
-  if (number < 0 || number > state.room_count || !is_row(number, kRoomCount)) {
-    console.print_text("Room under construction :-(");
-    console.end_line();
-    state.current_room = state.described_room;
+  if (!is_on_the_map(number)) {
+    refuse_room_off_the_map(state, console);
     return;
   }
   state.current_room = state.weapon_no;
@@ -66,7 +65,7 @@ void flood(GameState& state) {
 
 void give_everything(GameState& state) {
   if (state.command != "OBJ") return;
-  for (int i = 1; i <= state.item_count && i <= kItemCount; ++i) {
+  for (int i = 1; i <= kItemCount; ++i) {
     state.carried[static_cast<size_t>(i)] = 1;
   }
   state.carried[item::kCup] = 0;
@@ -94,7 +93,7 @@ void show_point_totals(GameState& state, Console& console) {
   int cakes = 0;
   int fish = 0;
   int red_scrolls = 0;
-  for (int r = 1; r <= state.room_count && r <= kRoomCount; ++r) {
+  for (int r = 1; r <= kRoomCount; ++r) {
     const Room& room = state.rooms[static_cast<size_t>(r)];
     if (room.object == item::kCake) ++cakes;
     if (room.object == item::kFish) ++fish;

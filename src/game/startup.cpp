@@ -76,11 +76,6 @@ void print_banner(Console& console) {
 void set_constants(GameState& state, WorldDataReader& reader) {
   state.credit_year = kCreditYear;
   state.credit = load_credit(reader);
-  state.room_count = kRoomCount;
-  state.item_count = kItemCount;
-  state.monster_count = kMonsterCount;
-  state.level_count = kLevelCount;
-  state.phoenix_rebirths = 0;
   state.version = 1.12f;
   state.title = "Marrowen";
 }

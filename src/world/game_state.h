@@ -69,10 +69,6 @@ struct GameState {
   float version = 0;
   std::string credit;
   int credit_year = 0;
-  int room_count = 0;
-  int item_count = 0;
-  int monster_count = 0;
-  int level_count = 0;
 
   // The world tables; row 0 of each exists besides the loaded rows.
   std::array<Item, kItemCount + 1> items{};
