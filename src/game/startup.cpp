@@ -122,6 +122,7 @@ int start_game(GameState& state, Console& console, const GameOptions& options) {
     console.random().seed_with(static_cast<uint64_t>(now * 1e6));
   }
   state.scores_path = options.scores_path;
+  state.score_files = options.score_files;
   // 2-4. Colour, credit text, constants.
   console.set_colour(7);
   WorldDataReader reader(world_data_text());

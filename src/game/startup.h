@@ -16,6 +16,7 @@ namespace marrowen {
 struct GameOptions {
   std::optional<uint64_t> seed;  // unset: seeded from the time of day
   std::string scores_path = "MARROWEN.TXT";
+  ScoreFileSystem* score_files = nullptr;  // the front end's; without it no score is saved
 };
 
 inline constexpr int kCreditYear = 2026;

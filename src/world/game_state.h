@@ -11,6 +11,8 @@
 
 namespace marrowen {
 
+class ScoreFileSystem;  // the platform's file calls for the high scores (endgame/)
+
 // Item and monster numbers that the rules name.
 namespace item {
 inline constexpr int kNothing = 0;
@@ -101,6 +103,8 @@ struct GameState {
 
   // Where the high scores are kept (the --scores option); the end sequence reads and writes it.
   std::string scores_path = "MARROWEN.TXT";
+  // How to reach that file on this platform, handed in by the front end; not owned.
+  ScoreFileSystem* score_files = nullptr;
 
   // Working values of the commands and of the fight that outlive one stage.
   float foe = 0;
