@@ -165,8 +165,8 @@ void exam_hint(GameState& state, Console& console) {
 }
 
 bool begins_with_any(std::string_view line, std::initializer_list<std::string_view> words) {
-  return std::ranges::any_of(words,
-                             [line](std::string_view word) { return line_begins(line, word); });
+  return std::any_of(words.begin(), words.end(),
+                     [line](std::string_view word) { return line_begins(line, word); });
 }
 
 // 32-33. Verbs of other games, refused by name.
@@ -191,7 +191,8 @@ void developer_step(GameState& state, Console& console) {
 
 // 41. On the line as the stages before have left it.
 void caps_lock_check(GameState& state, Console& console) {
-  if (std::ranges::any_of(state.command, [](char c) { return c >= 'a' && c <= 'z'; })) {
+  const std::string& line = state.command;
+  if (std::any_of(line.begin(), line.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
     show_caps_lock_notice(state, console);
   }
 }
