@@ -15,8 +15,15 @@ class Clock {
   virtual ~Clock() = default;
   // Seconds since local midnight, with a fraction.
   virtual double seconds_since_midnight() = 0;
-  // Sleeps a short step (a few milliseconds) so that a wait on the clock never spins the CPU.
-  virtual void nap() = 0;
+  // Sleeps about `seconds` (it may wake early, on a signal). The time of day is not trusted to
+  // pass at the same rate meanwhile: it jumps at midnight and when the system's clock is set.
+  // A clock that cannot sleep that long at once naps instead, and the pause naps again.
+  virtual void sleep_for(double seconds) {
+    static_cast<void>(seconds);
+    nap();
+  }
+  // A short sleep of a few milliseconds, for clocks without sleep_for.
+  virtual void nap() {}
   virtual Date today() = 0;
 };
 

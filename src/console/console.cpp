@@ -1,28 +1,35 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "console/numbers.h"
+#include "console/text_width.h"
 
 namespace marrowen {
 
-size_t display_width(std::string_view text) {
-  size_t width = 0;
-  for (const char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+ColumnFit fit_columns(std::string_view text, int columns) {
+  ColumnFit fit;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {  // ASCII, the common case
+      if (fit.columns >= columns) break;
+      ++fit.columns;
+      ++i;
+      continue;
+    }
+    size_t next = i;
+    const int width = char_columns(next_utf8_char(text, next));
+    if (fit.columns + width > columns) break;
+    fit.columns += width;
+    i = next;
   }
-  return width;
+  fit.bytes = i;
+  return fit;
 }
 
-size_t byte_offset_of_column(std::string_view text, size_t columns) {
-  size_t seen = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (seen == columns) return i;
-      ++seen;
-    }
-  }
-  return text.size();
+size_t display_width(std::string_view text) {
+  return static_cast<size_t>(fit_columns(text, std::numeric_limits<int>::max()).columns);
 }
 
 std::string first_field(std::string_view line) {
@@ -45,44 +52,44 @@ void Console::clear_screen() {
   column_ = 1;
 }
 
-void Console::put(std::string_view text) {
-  while (!text.empty()) {
-    if (column_ > kScreenWidth) {
-      terminal_.line_feed();
-      ++row_;
-      column_ = 1;
-    }
-    const int columns_left = kScreenWidth - column_ + 1;  // at least 1 here
-    const size_t cut = byte_offset_of_column(text, static_cast<size_t>(columns_left));
-    const std::string_view part = text.substr(0, cut);
-    terminal_.write(part, colour_);
-    column_ += static_cast<int>(display_width(part));
-    text.remove_prefix(cut);
-  }
-}
-
-void Console::advance(size_t width) {
-  while (width > 0) {
-    if (column_ > kScreenWidth) {
-      ++row_;
-      column_ = 1;
-    }
-    const size_t step = std::min(width, static_cast<size_t>(kScreenWidth - column_ + 1));
-    column_ += static_cast<int>(step);
-    width -= step;
-  }
+void Console::put(std::string_view text, bool draw) {
+  column_ = lay_out_wrapped(
+      text, column_,
+      [&](std::string_view part) {
+        if (draw) terminal_.write(part, colour_);
+      },
+      [&] {
+        if (draw) terminal_.line_feed();
+        ++row_;
+      });
 }
 
 void Console::print_text(std::string_view text) {
-  const size_t n = display_width(text);
-  if (n <= kScreenWidth && column_ + static_cast<int>(n) - 1 > kScreenWidth) end_line();
-  put(text);
+  const ColumnFit fit = fit_columns(text, kScreenWidth - column_ + 1);
+  if (fit.bytes == text.size()) {  // the common case: the piece fits on the row
+    if (!text.empty()) terminal_.write(text, colour_);
+    column_ += fit.columns;
+    return;
+  }
+  // A piece that would cross column 80 but fits on a line starts a new line.
+  if (display_width(text) <= static_cast<size_t>(kScreenWidth)) end_line();
+  put(text, true);
 }
 
-void Console::print_number(double x, int digits) { print_text(number_text(x, digits) + " "); }
+void Console::print_number(double x, int digits) {
+  char text[kNumberTextSize];
+  const size_t length = format_number(text, x, digits);
+  text[length] = ' ';
+  print_text(std::string_view(text, length + 1));
+}
 
 void Console::print_blanks(int n) {
-  if (n > 0) put(std::string(static_cast<size_t>(n), ' '));
+  static constexpr std::string_view kBlanks = "                                        ";
+  while (n > 0) {
+    const size_t step = std::min(static_cast<size_t>(n), kBlanks.size());
+    put(kBlanks.substr(0, step), true);
+    n -= static_cast<int>(step);
+  }
 }
 
 void Console::end_line() {
@@ -98,16 +105,13 @@ void Console::locate(int row, int column) {
 }
 
 std::string Console::read_line(std::string_view prompt, bool question_mark) {
-  put(prompt);
-  if (question_mark) put("? ");
-  terminal_.flush();
+  put(prompt, true);
+  if (question_mark) put("? ", true);
+  // The back end writes out what is drawn before it waits for the line.
   const std::optional<std::string> line = terminal_.read_line(kMaxLineLength, column_, colour_);
   if (!line) throw EndOfInput();
-  if (terminal_.echoes_input()) {
-    advance(display_width(*line));
-  } else {
-    put(*line);
-  }
+  // A back end that echoed the line itself has moved the cursor over it; the model follows.
+  put(*line, !terminal_.echoes_input());
   end_line();
   return first_field(*line);
 }
@@ -128,8 +132,11 @@ void Console::pause() {
       terminal_.flush();
       continue;
     }
-    if (now >= pause_start + kPauseSeconds) return;
-    clock_.nap();
+    const double deadline = pause_start + kPauseSeconds;
+    if (now >= deadline) return;
+    // One sleep to the deadline; the time of day is read again on waking, so midnight passing
+    // during the sleep is noticed then.
+    clock_.sleep_for(deadline - now);
   }
 }
 

@@ -13,10 +13,10 @@
 #include "console/clock.h"
 #include "console/random.h"
 #include "console/terminal.h"
+#include "console/text_width.h"
 
 namespace marrowen {
 
-inline constexpr int kScreenWidth = 80;
 inline constexpr size_t kMaxLineLength = 255;
 
 // Thrown by read_line when the input has ended (Ctrl-D on an empty line, the end of a pipe).
@@ -71,10 +71,9 @@ class Console {
   Clock& clock() { return clock_; }
 
  private:
-  // Writes text at the cursor, wrapping at column 80 in the middle of anything.
-  void put(std::string_view text);
-  // Moves the model over text that the back end has echoed itself.
-  void advance(size_t width);
+  // Writes text at the cursor, wrapping at column 80 in the middle of anything; with `draw`
+  // false only moves the model over text that the back end has echoed itself.
+  void put(std::string_view text, bool draw);
 
   Terminal& terminal_;
   Clock& clock_;

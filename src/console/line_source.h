@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "console/byte_stream.h"
 
 namespace marrowen {
 
@@ -20,17 +24,34 @@ class LineInput {
   // True when the typed line is on the screen already (a terminal in its own line mode showed
   // it, or the reader echoed it as it was typed): the Console must not show it a second time.
   virtual bool shows_typed_line() const { return false; }
+  // True when the next read_line() will not wait: a whole line (or the end of the input) has
+  // been read ahead. A back end writes its output out only before a read that waits, so that a
+  // script piped in gets few large writes, and a program that waits for each prompt still sees
+  // it.
+  virtual bool line_waiting() const { return false; }
 };
 
-class StreamLineSource : public LineInput {
+// Lines cut from a ByteSource read in large blocks into a buffer of its own.
+class BufferedLineSource : public LineInput {
  public:
-  explicit StreamLineSource(std::FILE* in) : in_(in) {}
+  explicit BufferedLineSource(std::unique_ptr<ByteSource> source);
   // nullopt at the end of input; a last line without its LF still counts as a line.
   std::optional<std::string> read_line(size_t max_chars) override;
+  bool line_waiting() const override;
 
  private:
-  std::FILE* in_;
+  std::unique_ptr<ByteSource> source_;
+  std::vector<char> buffer_;
+  size_t next_ = 0;  // buffer_[next_, end_) is read but not yet used
+  size_t end_ = 0;
   bool ended_ = false;
+};
+
+// Lines from a stdio stream.
+class StreamLineSource : public BufferedLineSource {
+ public:
+  explicit StreamLineSource(std::FILE* in)
+      : BufferedLineSource(std::make_unique<FileByteSource>(in)) {}
 };
 
 // Keeps `c` in a line being built when it is no control character and the line has room; used

@@ -1,5 +1,7 @@
 #include "console/numbers.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,21 +17,40 @@ long long to_index(double x) {
   return static_cast<long long>(std::nearbyint(x));
 }
 
-std::string number_text(double x, int digits) {
-  std::string text = x < 0 ? "-" : " ";
+size_t format_number_generally(char (&buffer)[kNumberTextSize], double x, int digits) {
+  buffer[0] = x < 0 ? '-' : ' ';
   const double magnitude = std::fabs(x);
-  char buffer[64];
+  char* const digits_at = buffer + 1;
+  constexpr size_t kRoom = kNumberTextSize - 1;
+  int length = 0;
   if (magnitude >= 1e15 || (magnitude != 0 && magnitude < 1e-4)) {
-    std::snprintf(buffer, sizeof buffer, "%.*G", digits, magnitude);
+    length = std::snprintf(digits_at, kRoom, "%.*G", digits, magnitude);
   } else if (magnitude >= std::pow(10.0, digits)) {
     // Whole numbers beyond the significant digits are shown without an exponent; the game never
     // reaches them, but a high-score file may hold anything.
-    std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
+    length = std::snprintf(digits_at, kRoom, "%.0f", magnitude);
   } else {
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, magnitude);
+    length = std::snprintf(digits_at, kRoom, "%.*g", digits, magnitude);
   }
-  text += buffer;
-  return text;
+  return 1 + std::min(static_cast<size_t>(std::max(length, 0)), kRoom - 1);
+}
+
+size_t format_number(char (&buffer)[kNumberTextSize], double x, int digits) {
+  const double magnitude = std::fabs(x);
+  // Below 1e15 a whole number is shown with all its digits whatever `digits` says (as %g within
+  // the significant digits, as %.0f beyond them), so the integer conversion gives the same text.
+  if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+    buffer[0] = x < 0 ? '-' : ' ';
+    const auto whole = static_cast<unsigned long long>(magnitude);
+    const auto result = std::to_chars(buffer + 1, buffer + kNumberTextSize, whole);
+    return static_cast<size_t>(result.ptr - buffer);
+  }
+  return format_number_generally(buffer, x, digits);
+}
+
+std::string number_text(double x, int digits) {
+  char buffer[kNumberTextSize];
+  return std::string(buffer, format_number(buffer, x, digits));
 }
 
 double leading_number(std::string_view text) {

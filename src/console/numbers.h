@@ -3,6 +3,7 @@
 // number (halves to even) serves table indexes and counts.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,18 @@ long long to_index(double x);
 // The sign position (a blank, or "-") followed by the digits, with up to `digits` significant
 // digits and no trailing zeros after the decimal point: 4 gives " 4", -4 gives "-4".
 std::string number_text(double x, int digits = 7);
+
+// Room for the number text of up to 40 significant digits, the sign and an exponent.
+inline constexpr size_t kNumberTextSize = 64;
+
+// number_text() into `buffer`, returning its length, which leaves room for one more character.
+// Whole numbers, the common case (the prompt, the status, the points), are converted as integers;
+// fractions and exponents go the general way.
+size_t format_number(char (&buffer)[kNumberTextSize], double x, int digits = 7);
+
+// The general way alone, through the C library's formatting for every value: what the whole
+// number shortcut of format_number() must agree with.
+size_t format_number_generally(char (&buffer)[kNumberTextSize], double x, int digits);
 
 // value + amount worked out in double and stored as the game stores every number, as a float.
 inline float stored_sum(float value, double amount) {

@@ -1,34 +1,72 @@
 #include "console/page_buffer.h"
 
 #include <algorithm>
+#include <limits>
 
-#include "console/terminal.h"
+#include "console/text_width.h"
 
 namespace marrowen {
 
+namespace {
+
+// Byte offset in `text` where column `column` (from 0) starts, for a column inside the text.
+// A wide character that straddles it is replaced by two blanks, so that the column is a
+// character's start.
+size_t split_at_column(std::string& text, int column) {
+  const ColumnFit fit = fit_columns(text, column);
+  if (fit.columns == column) return fit.bytes;
+  size_t end = fit.bytes;
+  next_utf8_char(text, end);
+  text.replace(fit.bytes, end - fit.bytes, "  ");
+  return fit.bytes + 1;
+}
+
+}  // namespace
+
 PageBuffer::Row& PageBuffer::row_for_writing(int number) {
-  while (last_row() < number) rows_.emplace_back();
+  while (last_row() < number) {
+    if (held_ == rows_.size()) {
+      rows_.emplace_back();
+    } else {
+      Row& spare = rows_[held_];
+      spare.text.clear();
+      spare.colours.clear();
+      spare.columns = 0;
+    }
+    ++held_;
+  }
   return rows_[static_cast<size_t>(number - first_row_)];
 }
 
 void PageBuffer::write(std::string_view text, int colour) {
-  const size_t width = display_width(text);
+  const int width = fit_columns(text, std::numeric_limits<int>::max()).columns;
   if (cursor_row_ >= first_row_) {
     Row& row = row_for_writing(cursor_row_);
-    const size_t column = static_cast<size_t>(cursor_column_ - 1);
-    const size_t have = row.colours.size();
-    if (have < column) {
-      row.text.append(column - have, ' ');
-      row.colours.resize(column, static_cast<uint8_t>(colour));
+    const int column = cursor_column_ - 1;
+    if (column >= row.columns) {
+      // At the end of the row, the common case: append, with blanks up to the column.
+      row.text.append(static_cast<size_t>(column - row.columns), ' ');
+      row.text.append(text);
+      row.columns = column + width;
+      if (keep_colours_)
+        row.colours.resize(static_cast<size_t>(row.columns), static_cast<uint8_t>(colour));
+    } else {
+      overwrite(row, column, text, width);
+      if (keep_colours_) {
+        std::fill_n(row.colours.begin() + column, width, static_cast<uint8_t>(colour));
+      }
     }
-    const size_t from = byte_offset_of_column(row.text, column);
-    const size_t to = byte_offset_of_column(row.text, column + width);
-    row.text.replace(from, to - from, text);
-    if (row.colours.size() < column + width) row.colours.resize(column + width);
-    std::fill_n(row.colours.begin() + static_cast<long>(column), width,
-                static_cast<uint8_t>(colour));
   }
-  cursor_column_ += static_cast<int>(width);
+  cursor_column_ += width;
+}
+
+void PageBuffer::overwrite(Row& row, int column, std::string_view text, int width) {
+  const size_t from = split_at_column(row.text, column);
+  const size_t to =
+      column + width >= row.columns ? row.text.size() : split_at_column(row.text, column + width);
+  row.text.replace(from, to - from, text);
+  row.columns = std::max(row.columns, column + width);
+  if (keep_colours_) row.colours.resize(static_cast<size_t>(row.columns));
 }
 
 void PageBuffer::line_feed() {
@@ -43,15 +81,17 @@ void PageBuffer::move_to(int row, int column) {
 }
 
 void PageBuffer::clear() {
-  rows_.clear();
+  held_ = 0;
   first_row_ = 1;
   cursor_row_ = 1;
   cursor_column_ = 1;
 }
 
 void PageBuffer::drop_rows_before(int number) {
-  const int count = std::clamp(number - first_row_, 0, static_cast<int>(rows_.size()));
-  rows_.erase(rows_.begin(), rows_.begin() + count);
+  const int count = std::clamp(number - first_row_, 0, static_cast<int>(held_));
+  // The dropped rows move behind the held ones, where they wait to be used again.
+  std::rotate(rows_.begin(), rows_.begin() + count, rows_.begin() + static_cast<long>(held_));
+  held_ -= static_cast<size_t>(count);
   first_row_ += count;
 }
 

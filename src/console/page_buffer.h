@@ -1,6 +1,7 @@
-// The rows drawn since the last clear, with a colour per character: what an 80-column screen
-// would show. The plain back end writes its rows out as text; the tests read them with their
-// colours. Rows that have been written out may be dropped to keep memory bounded.
+// The rows drawn since the last clear: what an 80-column screen would show, with a colour for
+// each column when colours are kept. Positions are display columns (a wide character takes two).
+// Rows that have been written out may be dropped to keep memory bounded; their memory is kept
+// for the rows that follow, so a long game draws its rows without allocating.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,12 @@ class PageBuffer {
  public:
   struct Row {
     std::string text;              // UTF-8
-    std::vector<uint8_t> colours;  // one per character
+    std::vector<uint8_t> colours;  // one per column; empty when colours are not kept
+    int columns = 0;               // display columns of the text
   };
+
+  // The plain back end writes text only and keeps no colours.
+  explicit PageBuffer(bool keep_colours = true) : keep_colours_(keep_colours) {}
 
   void write(std::string_view text, int colour);
   void line_feed();
@@ -28,7 +33,7 @@ class PageBuffer {
   int cursor_column() const { return cursor_column_; }
   // Rows first_row() .. last_row() are still held.
   int first_row() const { return first_row_; }
-  int last_row() const { return first_row_ + static_cast<int>(rows_.size()) - 1; }
+  int last_row() const { return first_row_ + static_cast<int>(held_) - 1; }
   const Row& row(int number) const { return rows_[static_cast<size_t>(number - first_row_)]; }
 
   // Drops the rows above `number` (they have been written out).
@@ -36,8 +41,12 @@ class PageBuffer {
 
  private:
   Row& row_for_writing(int number);
+  // Overwrites columns `column` (from 0) onwards of a row that reaches past `column`.
+  void overwrite(Row& row, int column, std::string_view text, int width);
 
-  std::vector<Row> rows_;
+  bool keep_colours_;
+  std::vector<Row> rows_;  // the first held_ are the rows held; the rest are spare
+  size_t held_ = 0;
   int first_row_ = 1;
   int cursor_row_ = 1;
   int cursor_column_ = 1;

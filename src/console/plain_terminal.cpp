@@ -1,10 +1,20 @@
 #include "console/plain_terminal.h"
 
+#include <algorithm>
+
 namespace marrowen {
 
-PlainTerminal::~PlainTerminal() { finish(); }
+namespace {
+// Gathered output is sent at the latest when this much has gathered.
+constexpr size_t kOutputBlock = 1 << 16;
+}  // namespace
 
-void PlainTerminal::write_out(bool finish_last_row) {
+PlainRowWriter::~PlainRowWriter() {
+  write_out(true);
+  send();
+}
+
+void PlainRowWriter::write_out(bool finish_last_row) {
   const int cursor = page_.cursor_row();
   const int last = page_.last_row();
   for (int r = std::max(written_row_, page_.first_row()); r <= last; ++r) {
@@ -12,12 +22,10 @@ void PlainTerminal::write_out(bool finish_last_row) {
     const bool complete = r < cursor || (finish_last_row && r == cursor);
     const bool is_cursor_row = r == cursor;
     if (!complete && !is_cursor_row) break;  // rows below the cursor (after a locate) wait
-    if (written_bytes_ < text.size()) {
-      std::fwrite(text.data() + written_bytes_, 1, text.size() - written_bytes_, out_);
-    }
+    if (written_bytes_ < text.size()) output_.append(text, written_bytes_);
     if (complete) {
       if (!(finish_last_row && r == cursor && text.empty() && written_bytes_ == 0 && r == last)) {
-        std::fputc('\n', out_);
+        output_ += '\n';
       }
       written_row_ = r + 1;
       written_bytes_ = 0;
@@ -27,15 +35,16 @@ void PlainTerminal::write_out(bool finish_last_row) {
     }
   }
   page_.drop_rows_before(std::min(written_row_, page_.cursor_row()));
-  std::fflush(out_);
+  if (output_.size() >= kOutputBlock) send();
 }
 
-void PlainTerminal::flush() { write_out(false); }
+void PlainRowWriter::send() {
+  if (output_.empty()) return;
+  sink_->write(output_);
+  output_.clear();
+}
 
-void PlainTerminal::finish() { write_out(true); }
-
-void PlainTerminal::clear() {
-  // What was on the screen stays in the transcript; an unfinished row is ended.
+void PlainRowWriter::clear() {
   const bool row_started = page_.cursor_column() > 1;
   write_out(row_started);
   page_.clear();
@@ -43,8 +52,14 @@ void PlainTerminal::clear() {
   written_bytes_ = 0;
 }
 
+void PlainTerminal::flush() {
+  rows_.write_out(false);
+  rows_.send();
+}
+
 std::optional<std::string> PlainTerminal::read_line(size_t max_chars, int, int) {
-  flush();
+  rows_.write_out(false);
+  if (!input_->line_waiting()) rows_.send();
   return input_->read_line(max_chars);
 }
 

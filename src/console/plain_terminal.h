@@ -1,43 +1,74 @@
 // The back end for pipes and files: the text the 80-column screen would show, row by row, each
 // row ended by LF, with no escape byte at all. A clear writes nothing; cursor moves work within
-// the rows drawn since the last clear. Rows are written out before every read so that a program
-// driving the game through pipes sees each prompt.
+// the rows drawn since the last clear. Output is gathered and written out before every read that
+// waits for input (and before a pause, and at the end), so that a program driving the game
+// through pipes sees each prompt, and a script piped in costs a few large writes.
 #pragma once
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
+#include "console/byte_stream.h"
 #include "console/line_source.h"
 #include "console/page_buffer.h"
 #include "console/terminal.h"
 
 namespace marrowen {
 
-class PlainTerminal : public PageTerminal {
+// The rows of the screen as plain text, the one writer of them for the plain back end and for
+// transcripts.
+class PlainRowWriter {
+ public:
+  explicit PlainRowWriter(std::unique_ptr<ByteSink> sink) : sink_(std::move(sink)) {}
+  // Writes out every row, the unfinished last one too, ended by LF.
+  ~PlainRowWriter();
+  PlainRowWriter(const PlainRowWriter&) = delete;
+  PlainRowWriter& operator=(const PlainRowWriter&) = delete;
+
+  void write(std::string_view text, int colour) { page_.write(text, colour); }
+  void line_feed() { page_.line_feed(); }
+  void move_to(int row, int column) { page_.move_to(row, column); }
+  // What was on the screen stays in the output; an unfinished row is ended.
+  void clear();
+  int cursor_column() const { return page_.cursor_column(); }
+
+  // Adds the rows up to the cursor's to the output: the cursor's row as far as it is drawn,
+  // without LF, unless `finish_last_row`. Sends the output when much has gathered.
+  void write_out(bool finish_last_row);
+  // Hands the output gathered so far to the sink.
+  void send();
+
+ private:
+  PageBuffer page_{false};
+  std::unique_ptr<ByteSink> sink_;
+  std::string output_;
+  int written_row_ = 1;       // first row not completely written out
+  size_t written_bytes_ = 0;  // bytes of that row already written out
+};
+
+class PlainTerminal : public Terminal {
  public:
   PlainTerminal(std::FILE* in, std::FILE* out)
-      : input_(std::make_unique<StreamLineSource>(in)), out_(out) {}
+      : PlainTerminal(std::make_unique<StreamLineSource>(in), std::make_unique<FileByteSink>(out)) {
+  }
   // The lines come from `input`, which may show them itself (see LineInput).
   PlainTerminal(std::unique_ptr<LineInput> input, std::FILE* out)
-      : input_(std::move(input)), out_(out) {}
-  ~PlainTerminal() override;
+      : PlainTerminal(std::move(input), std::make_unique<FileByteSink>(out)) {}
+  PlainTerminal(std::unique_ptr<LineInput> input, std::unique_ptr<ByteSink> out)
+      : input_(std::move(input)), rows_(std::move(out)) {}
 
-  void clear() override;
+  void write(std::string_view text, int colour) override { rows_.write(text, colour); }
+  void line_feed() override { rows_.line_feed(); }
+  void move_to(int row, int column) override { rows_.move_to(row, column); }
+  void clear() override { rows_.clear(); }
   std::optional<std::string> read_line(size_t max_chars, int column, int colour) override;
   bool echoes_input() const override { return input_->shows_typed_line(); }
   void flush() override;
 
-  // Writes out every row, the unfinished last one too, ended by LF (at the end of the program).
-  void finish();
-
  private:
-  // Writes rows up to the cursor's; the cursor's row only as far as it is drawn, without LF.
-  void write_out(bool finish_last_row);
-
   std::unique_ptr<LineInput> input_;
-  std::FILE* out_;
-  int written_row_ = 1;       // first row not completely written out
-  size_t written_bytes_ = 0;  // bytes of that row already written out
+  PlainRowWriter rows_;
 };
 
 }  // namespace marrowen

@@ -4,10 +4,13 @@
 // AnsiTerminal (a real terminal), PlainTerminal (pipes and files) and the tests' recorder.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "console/text_width.h"
 
 namespace marrowen {
 
@@ -26,17 +29,50 @@ class Terminal {
   // Reads one line of at most `max_chars` characters (a UTF-8 character counts as one), without
   // its line end and without control characters. Returns nullopt at the end of input. When
   // echoes_input() is true the back end has echoed the kept text itself, starting at `column`;
-  // otherwise the Console echoes it.
+  // otherwise the Console echoes it. Everything written so far is made visible before the read
+  // waits for input; a line typed ahead may be returned without writing anything out.
   virtual std::optional<std::string> read_line(size_t max_chars, int column, int colour) = 0;
   virtual bool echoes_input() const = 0;
 
-  // Makes everything written so far visible (before a read, and at the end).
+  // Makes everything written so far visible (before a pause, and at the end).
   virtual void flush() = 0;
 };
 
-// Display width of UTF-8 text in columns: one per character, continuation bytes count nothing.
+// Display width of UTF-8 text in columns (see char_columns: a wide character takes two, a
+// combining mark none).
 size_t display_width(std::string_view text);
-// Byte offset of the character that starts column `columns` + 1 (or the end of the text).
-size_t byte_offset_of_column(std::string_view text, size_t columns);
+
+// The longest start of `text` that takes at most `columns` columns, in bytes, and the columns it
+// takes. Marks that take no column stay with the character before them.
+struct ColumnFit {
+  size_t bytes = 0;
+  int columns = 0;
+};
+ColumnFit fit_columns(std::string_view text, int columns);
+
+// Lays `text` out from `column` the way the screen wraps at column 80, in the middle of anything:
+// `write(part)` for what fits on the row, then `line_feed()` and on at column 1. A wide character
+// that would straddle column 80 goes whole to the next row. Returns the column after the text
+// (81 when the last column was written).
+template <typename Write, typename LineFeed>
+int lay_out_wrapped(std::string_view text, int column, Write&& write, LineFeed&& line_feed) {
+  for (;;) {
+    // No column is left after the last was written: only marks that take no room still fit.
+    const ColumnFit fit = fit_columns(text, kScreenWidth - column + 1);
+    if (fit.bytes > 0) {
+      write(text.substr(0, fit.bytes));
+      column += fit.columns;
+      text.remove_prefix(fit.bytes);
+    }
+    if (text.empty()) return column;
+    line_feed();
+    column = 1;
+  }
+}
+
+// Byte offset of the end of the longest start of `text` that takes at most `columns` columns.
+inline size_t byte_offset_of_column(std::string_view text, size_t columns) {
+  return fit_columns(text, static_cast<int>(std::min<size_t>(columns, 1 << 30))).bytes;
+}
 
 }  // namespace marrowen

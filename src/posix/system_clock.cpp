@@ -14,9 +14,12 @@ double SystemClock::seconds_since_midnight() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_usec / 1e6;
 }
 
-void SystemClock::nap() {
-  const timespec step{0, 10'000'000};  // 10 ms
-  nanosleep(&step, nullptr);
+void SystemClock::sleep_for(double seconds) {
+  if (!(seconds > 0)) return;
+  const auto whole = static_cast<time_t>(seconds);
+  const timespec wait{whole, static_cast<long>((seconds - static_cast<double>(whole)) * 1e9)};
+  // A signal cuts the sleep short; the caller reads the clock and sleeps again for the rest.
+  nanosleep(&wait, nullptr);
 }
 
 Date SystemClock::today() {

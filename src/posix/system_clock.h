@@ -9,7 +9,7 @@ namespace marrowen {
 class SystemClock : public Clock {
  public:
   double seconds_since_midnight() override;
-  void nap() override;
+  void sleep_for(double seconds) override;
   Date today() override;
 };
 

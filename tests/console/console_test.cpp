@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -126,27 +127,37 @@ TEST_F(ConsoleFixture, ReadLineKeepsAt255Characters) {
   EXPECT_EQ(console.read_line(""), std::string(255, 'A'));
 }
 
-TEST_F(ConsoleFixture, PauseWaitsOnePointSevenSecondsWithoutSpinning) {
+TEST_F(ConsoleFixture, PauseIsOneSleepOfOnePointSevenSeconds) {
   const double start = clock.now;
   console.pause();
-  EXPECT_GE(clock.now - start, 1.7 - 1e-9);
-  EXPECT_LT(clock.now - start, 1.7 + 0.02);
-  EXPECT_LT(clock.naps, 200);  // every reading of the clock that is not the end naps
+  EXPECT_NEAR(clock.now - start, 1.7, 1e-9);
+  EXPECT_EQ(clock.naps, 1);
   EXPECT_TRUE(terminal.lines().empty());
+}
+
+TEST_F(ConsoleFixture, PauseSleepsAgainForWhatIsLeftAfterWakingEarly) {
+  // A clock that wakes after at most half a second, as a signal would cut a sleep short.
+  struct EarlyClock : FakeClock {
+    void sleep_for(double seconds) override { FakeClock::sleep_for(std::min(seconds, 0.5)); }
+  } early;
+  Console waiting(terminal, early, random);
+  const double start = early.now;
+  waiting.pause();
+  EXPECT_NEAR(early.now - start, 1.7, 1e-9);
+  EXPECT_EQ(early.naps, 4);
 }
 
 TEST_F(ConsoleFixture, PauseOverMidnightReportsOnceAndStartsAgain) {
   clock.now = 86400 - 1;
-  clock.step = 0.05;
   console.set_colour(10);
   console.pause();
   const auto rows = terminal.rows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].text, "Timing Error! Game continues.");
   EXPECT_EQ(rows[0].colours[0], 4);
-  // The wait starts again from the first reading after midnight.
-  EXPECT_GE(clock.now, 1.7 - 1e-9);
-  EXPECT_LT(clock.now, 1.7 + 0.1);
+  // The sleep ends at 0.7 s past midnight; the wait starts again from that reading.
+  EXPECT_NEAR(clock.now, 0.7 + 1.7, 1e-9);
+  EXPECT_EQ(clock.naps, 2);
   EXPECT_EQ(console.colour(), 4);  // the colour is not restored
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <string>
 
 namespace marrowen {
 namespace {
@@ -34,6 +36,69 @@ TEST(NumberText, SignPositionDigitsAndNoTrailingZeros) {
       {-0.0, " 0"},      {10.25f, " 10.25"}};
   for (const Case& c : cases) EXPECT_EQ(number_text(c.x), c.text) << c.x;
   EXPECT_EQ(number_text(123456789012345.0, 15), " 123456789012345");
+}
+
+TEST(NumberText, WholeNumberShortcutAgreesWithTheGeneralWay) {
+  const double values[] = {
+      0,
+      -0.0,
+      1,
+      -1,
+      7,
+      -4,
+      9999999,
+      1234567,
+      -1234567,
+      10000000,
+      12345678,
+      99999999,
+      123456789012345.0,
+      -999999999999999.0,
+      1e14,
+      1e15,
+      1e15 + 2,
+      -1e16,
+      FLT_MAX,
+      -FLT_MAX,
+      DBL_MAX,
+      0.5,
+      -0.5,
+      2.5,
+      0.49999999,
+      0.50000001,
+      1234567.5,
+      1234566.5,
+      99999.95,
+      9999999.5,
+      0.0001,
+      0.00009999,
+      1e-5,
+      -3e-7,
+      12.25f,
+      88.4f,
+      1e7 + 0.5,
+      4503599627370496.0,
+      INFINITY,
+      -INFINITY,
+      NAN,
+  };
+  for (const int digits : {7, 15, 1, 3}) {
+    for (const double x : values) {
+      char fast[kNumberTextSize];
+      char general[kNumberTextSize];
+      const size_t fast_length = format_number(fast, x, digits);
+      const size_t general_length = format_number_generally(general, x, digits);
+      EXPECT_EQ(std::string(fast, fast_length), std::string(general, general_length))
+          << x << " to " << digits << " digits";
+    }
+  }
+  // The texts themselves, where the general way switches between its forms.
+  EXPECT_EQ(number_text(123456789012345.0, 15), " 123456789012345");
+  EXPECT_EQ(number_text(12345678), " 12345678");
+  EXPECT_EQ(number_text(1e15), " 1E+15");
+  EXPECT_EQ(number_text(FLT_MAX), " 3.402823E+38");
+  EXPECT_EQ(number_text(-0.00002), "-2E-05");
+  EXPECT_EQ(number_text(2.5), " 2.5");
 }
 
 TEST(NumberArgument, LastCharactersReadAsANumber) {

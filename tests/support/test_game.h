@@ -55,20 +55,20 @@ class RecordingTerminal : public PageTerminal {
   int reads_ = 0;
 };
 
-// A clock that stands still until napped; each nap moves it on by `step` seconds.
+// A clock that stands still until slept on; each sleep moves it on by the time asked for, the
+// time of day turning to 0 at midnight.
 class FakeClock : public Clock {
  public:
   double seconds_since_midnight() override { return now; }
-  void nap() override {
-    now += step;
+  void sleep_for(double seconds) override {
+    now += seconds;
     if (now >= 86400) now -= 86400;
     ++naps;
   }
   Date today() override { return date; }
 
   double now = 12 * 3600;
-  double step = 0.01;
-  int naps = 0;
+  int naps = 0;  // the number of sleeps
   Date date{7, 4, 1998};
 };
 

@@ -1,0 +1,48 @@
+// Where the line-by-line back ends get their bytes and where they put them. A front end hands in
+// its own (file descriptors on POSIX); the stdio ones serve the tests, the fuzzers and any
+// front end that has nothing better.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+
+namespace marrowen {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads at least one byte and at most `size` into `buffer`, waiting for them; 0 at the end of
+  // the input (or when it cannot be read any more).
+  virtual size_t read(char* buffer, size_t size) = 0;
+};
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Writes all of `bytes`, or as much as the other side takes before it goes away.
+  virtual void write(std::string_view bytes) = 0;
+};
+
+// A stdio stream, read up to the end of a line at a time: stdio cannot tell whether more is
+// there without waiting for it.
+class FileByteSource : public ByteSource {
+ public:
+  explicit FileByteSource(std::FILE* in) : in_(in) {}
+  size_t read(char* buffer, size_t size) override;
+
+ private:
+  std::FILE* in_;
+};
+
+// A stdio stream, flushed after every write.
+class FileByteSink : public ByteSink {
+ public:
+  explicit FileByteSink(std::FILE* out) : out_(out) {}
+  void write(std::string_view bytes) override;
+
+ private:
+  std::FILE* out_;
+};
+
+}  // namespace marrowen
