@@ -1,6 +1,8 @@
 #include "world/world_reader.h"
 
-#include <charconv>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
 
 namespace marrowen {
 
@@ -54,13 +56,17 @@ float WorldDataReader::read_number() {
   std::string_view digits = value.text;
   if (digits.front() == '+') digits.remove_prefix(1);
   bool valid = !digits.empty();
-  for (size_t i = digits.front() == '-' ? 1 : 0; i < digits.size(); ++i) {
+  for (size_t i = valid && digits.front() == '-' ? 1 : 0; i < digits.size(); ++i) {
     if (!((digits[i] >= '0' && digits[i] <= '9') || digits[i] == '.')) valid = false;
   }
-  float number = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number,
-                                            std::chars_format::fixed);
-  if (!valid || error != std::errc() || end != digits.data() + digits.size()) {
+  // strtof rounds the decimal straight to the nearest float, as the rules need, and unlike a
+  // float from_chars it is in every standard library. The program never sets a locale, so the
+  // decimal point is '.'.
+  const std::string text(digits);
+  char* end = nullptr;
+  errno = 0;
+  const float number = valid ? std::strtof(text.c_str(), &end) : 0;
+  if (!valid || errno == ERANGE || end != text.c_str() + text.size()) {
     throw WorldDataError("value " + std::to_string(values_read_) +
                          " is not a number: " + value.text);
   }

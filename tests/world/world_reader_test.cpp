@@ -70,5 +70,13 @@ TEST(WorldDataReader, DataErrors) {
   }
 }
 
+TEST(WorldDataReader, SignsPointsAndExponentsAloneAreNoNumbers) {
+  for (const std::string_view text : {"+", "-", ".", "--1", "1e5", "0x10", "1 2", "inf"}) {
+    SCOPED_TRACE(std::string(text));
+    WorldDataReader reader(std::string(text) + "\r\x1a");
+    EXPECT_THROW(reader.read_number(), WorldDataError);
+  }
+}
+
 }  // namespace
 }  // namespace marrowen
