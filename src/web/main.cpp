@@ -1,0 +1,15 @@
+// marrowen in a browser tab: the page passes its address's options as arguments (?seed=N as
+// --seed N, ?nopause as --no-pause, ?color=never as --color=never), and the high scores live in
+// the folder the page keeps in the browser's storage, which is the current directory.
+#include <memory>
+
+#include "options/program_options.h"
+#include "web/web_clock.h"
+#include "web/web_terminal.h"
+
+int main(int argc, char** argv) {
+  const marrowen::ProgramOptions options = marrowen::parse_options(argc, argv);
+  const bool colour = options.colour != marrowen::ColourChoice::kNever;
+  marrowen::WebClock clock;
+  return marrowen::run_game(marrowen::make_web_terminal(colour), clock, options);
+}
