@@ -90,6 +90,62 @@ TEST_F(ConsoleFixture, NumberPiecesAndColoursAreRecorded) {
   EXPECT_EQ(rows[0].colour_of("5"), 7);
 }
 
+// Columns, not characters or bytes: an ideograph takes two columns, a combining mark none.
+TEST_F(ConsoleFixture, WideCharactersAndMarksTakeTheirColumns) {
+  const std::string kan = "\xE6\xBC\xA2";   // two columns
+  const std::string e_acute = "e\xCC\x81";  // one column
+  struct Case {
+    const char* what;
+    std::vector<std::string> pieces;  // printed one after another, then the line ends
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"a wide piece that would pass column 80 starts a new line",
+       {std::string(79, '.'), kan},
+       {std::string(79, '.'), kan}},
+      {"a wide piece that ends in column 80 stays",
+       {std::string(78, '.'), kan},
+       {std::string(78, '.') + kan}},
+      {"a wide character straddling column 80 in a long piece goes to the next row",
+       {std::string(79, '.') + kan + kan},
+       {std::string(79, '.'), kan + kan}},
+      {"marks take no column: 80 accented letters fill one row",
+       {[&] {
+         std::string text;
+         for (int i = 0; i < 80; ++i) text += e_acute;
+         return text;
+       }()},
+       {[&] {
+         std::string text;
+         for (int i = 0; i < 80; ++i) text += e_acute;
+         return text;
+       }()}},
+      {"a mark after the last column stays with its letter",
+       {std::string(80, 'x') + "\xCC\x81" + "y"},
+       {std::string(80, 'x') + "\xCC\x81", "y"}},
+  };
+  for (const Case& c : cases) {
+    RecordingTerminal screen;
+    Console writer(screen, clock, random);
+    for (const std::string& piece : c.pieces) writer.print_text(piece);
+    writer.end_line();
+    EXPECT_EQ(screen.lines(), c.rows) << c.what;
+  }
+  console.print_text(kan + "ab" + e_acute);
+  EXPECT_EQ(console.column(), 1 + 2 + 2 + 1);
+}
+
+TEST_F(ConsoleFixture, ATypedLineWithWideCharactersWrapsLikeAnyText) {
+  std::string typed;
+  for (int i = 0; i < 50; ++i) typed += "\xE6\xBC\xA2";  // 100 columns
+  terminal.add_input(typed);
+  console.read_line(std::string(9, '>'));  // 9 + 70 columns, then column 80 is left empty
+  const auto lines = terminal.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::string(9, '>') + typed.substr(0, 35 * 3));
+  EXPECT_EQ(lines[1], typed.substr(35 * 3));
+}
+
 TEST(FirstField, FieldRules) {
   struct Case {
     const char* line;
