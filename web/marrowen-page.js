@@ -1,0 +1,245 @@
+// The page around the game: an 80x25 terminal widget, the keys it takes, the game's WebAssembly
+// module (marrowen.js, loaded before this script), the blink the widget does not draw, and the
+// fit to the window. The game itself writes the same ANSI stream as in a real terminal and reads
+// its keys from here; window.marrowen holds what the browser test looks at.
+import {Terminal} from './xterm.mjs';
+
+const kColumns = 80;
+const kRows = 25;
+// Half a period of the blink, as on the old text screens.
+const kBlinkMs = 530;
+
+// The sixteen colours of the old text screens, in ANSI order (the game's brown is ANSI yellow).
+const kTheme = {
+  background: '#000000',
+  foreground: '#aaaaaa',
+  cursor: '#aaaaaa',
+  cursorAccent: '#000000',
+  black: '#000000',
+  red: '#aa0000',
+  green: '#00aa00',
+  yellow: '#aa5500',
+  blue: '#0000aa',
+  magenta: '#aa00aa',
+  cyan: '#00aaaa',
+  white: '#aaaaaa',
+  brightBlack: '#555555',
+  brightRed: '#ff5555',
+  brightGreen: '#55ff55',
+  brightYellow: '#ffff55',
+  brightBlue: '#5555ff',
+  brightMagenta: '#ff55ff',
+  brightCyan: '#55ffff',
+  brightWhite: '#ffffff',
+};
+
+// The address's options as the program's arguments: ?seed=N, ?nopause, ?color=never.
+function gameArguments(search) {
+  const params = new URLSearchParams(search);
+  const args = [];
+  if (params.has('seed')) args.push('--seed', params.get('seed'));
+  if (params.has('nopause')) args.push('--no-pause');
+  if (params.has('color')) args.push(`--color=${params.get('color')}`);
+  return args;
+}
+
+// The typed bytes, from the widget to the game. The game takes what is there without waiting,
+// and waits (handing the page back to the browser) only when nothing is.
+class KeyQueue {
+  constructor() {
+    this.bytes = [];
+    this.waiter = null;
+    this.ended = false;
+  }
+
+  push(bytes) {
+    if (this.ended) return;
+    for (const byte of bytes) this.bytes.push(byte);
+    this.wake(1);
+  }
+
+  end() {
+    this.ended = true;
+    this.wake(-1);
+  }
+
+  wake(result) {
+    if (this.waiter === null) return;
+    const waiter = this.waiter;
+    this.waiter = null;
+    waiter(result);
+  }
+
+  take(view) {
+    const count = Math.min(view.length, this.bytes.length);
+    for (let i = 0; i < count; ++i) view[i] = this.bytes[i];
+    this.bytes.splice(0, count);
+    return count;
+  }
+
+  // 1 when keys are there, 0 when `ms` (if not negative) passed first, -1 at the end.
+  wait(ms) {
+    if (this.bytes.length > 0) return Promise.resolve(1);
+    if (this.ended) return Promise.resolve(-1);
+    return new Promise((resolve) => {
+      let timer = null;
+      this.waiter = (result) => {
+        if (timer !== null) clearTimeout(timer);
+        resolve(result);
+      };
+      if (ms >= 0) {
+        timer = setTimeout(() => {
+          this.waiter = null;
+          resolve(0);
+        }, ms);
+      }
+    });
+  }
+}
+
+// xterm.js keeps the blink attribute but draws such text steadily: every half period the
+// blinking cells on the screen are painted over in the background colour, then shown again.
+class Blinker {
+  constructor(term) {
+    this.term = term;
+    this.covers = [];
+    this.hidden = false;
+    this.hiddenCells = 0;
+    setInterval(() => this.toggle(), kBlinkMs);
+  }
+
+  toggle() {
+    for (const cover of this.covers) cover.dispose();
+    this.covers = [];
+    this.hiddenCells = 0;
+    this.hidden = !this.hidden;
+    if (this.hidden) this.cover();
+  }
+
+  cover() {
+    const buffer = this.term.buffer.active;
+    const cursorLine = buffer.baseY + buffer.cursorY;
+    for (let y = buffer.viewportY; y < buffer.viewportY + kRows; ++y) {
+      const line = buffer.getLine(y);
+      if (line === undefined) continue;
+      let start = -1;
+      for (let x = 0; x <= kColumns; ++x) {
+        const cell = x < kColumns ? line.getCell(x) : undefined;
+        const blinking = cell !== undefined && cell.isBlink() !== 0 && cell.getChars() !== '';
+        if (blinking && start < 0) start = x;
+        if (!blinking && start >= 0) {
+          this.addCover(y - cursorLine, start, x - start);
+          start = -1;
+        }
+      }
+    }
+  }
+
+  addCover(offset, x, width) {
+    const marker = this.term.registerMarker(offset);
+    if (marker === undefined) return;
+    const decoration = this.term.registerDecoration(
+        {marker, x, width, foregroundColor: kTheme.background, layer: 'top'});
+    this.covers.push({
+      dispose() {
+        if (decoration !== undefined) decoration.dispose();
+        marker.dispose();
+      },
+    });
+    this.hiddenCells += width;
+  }
+}
+
+// The largest whole font size at which 80x25 cells fit the window.
+function fitToWindow(term, container, status) {
+  const screen = container.querySelector('.xterm-screen');
+  if (screen === null) return;
+  const rect = screen.getBoundingClientRect();
+  if (rect.width === 0 || rect.height === 0) return;
+  const roomHeight = window.innerHeight - status.getBoundingClientRect().height - 8;
+  const scale = Math.min((window.innerWidth - 8) / rect.width, roomHeight / rect.height);
+  const size = Math.max(6, Math.floor(term.options.fontSize * scale));
+  if (size !== term.options.fontSize) term.options.fontSize = size;
+}
+
+async function start() {
+  const container = document.getElementById('terminal');
+  const status = document.getElementById('status');
+  const page = {
+    term: null,
+    keys: new KeyQueue(),
+    idleCount: 0,  // times the game finished its answer and waited for the next key
+    firstScreenMs: null,
+    answerMs: [],  // from each RETURN to its answer drawn
+    exitStatus: null,
+    blinker: null,
+  };
+  window.marrowen = page;
+
+  // The widget measures its cells once the font is there.
+  await document.fonts.load('16px "Marrowen Mono"').catch(() => {});
+  const term = new Terminal({
+    cols: kColumns,
+    rows: kRows,
+    scrollback: 500,
+    fontFamily: '"Marrowen Mono", monospace',
+    fontSize: 16,
+    lineHeight: 1,
+    theme: kTheme,
+    cursorBlink: true,
+    screenReaderMode: true,
+    allowProposedApi: true,
+  });
+  page.term = term;
+  term.open(container);
+  fitToWindow(term, container, status);
+  window.addEventListener('resize', () => fitToWindow(term, container, status));
+  document.getElementById('game').addEventListener('pointerup', () => term.focus());
+  term.focus();
+  page.blinker = new Blinker(term);
+
+  const encoder = new TextEncoder();
+  let enteredAt = null;
+  term.onData((data) => {
+    if (data.includes('\r')) enteredAt = performance.now();
+    page.keys.push(encoder.encode(data));
+  });
+
+  // Once the widget has drawn everything the game wrote before it waited.
+  const noteIdle = () => {
+    const typedAt = enteredAt;
+    enteredAt = null;
+    term.write('', () => requestAnimationFrame(() => {
+      const now = performance.now();
+      if (page.firstScreenMs === null) page.firstScreenMs = now;
+      if (typedAt !== null) page.answerMs.push(now - typedAt);
+      page.idleCount += 1;
+    }));
+  };
+
+  const errorText = (text) => `\x1b[0;91m${text}\x1b[0m\r\n`;
+  try {
+    await createMarrowen({
+      arguments: gameArguments(location.search),
+      marrowenShow: (bytes) => term.write(bytes),
+      marrowenTakeKeys: (view) => page.keys.take(view),
+      marrowenWaitForKeys: (ms) => {
+        if (ms < 0) noteIdle();
+        return page.keys.wait(ms);
+      },
+      print: (text) => term.write(`${text}\r\n`),
+      printErr: (text) => term.write(errorText(text)),
+      onExit: (code) => {
+        page.exitStatus = code;
+        page.keys.end();
+        status.textContent = 'The game is over. Reload the page to play again.';
+        noteIdle();
+      },
+    });
+  } catch (error) {
+    term.write(errorText(`marrowen: the game could not start: ${error}`));
+    status.textContent = 'The game could not start in this browser.';
+  }
+}
+
+start();
