@@ -21,6 +21,7 @@
 #include "devmode/developer.h"
 #include "fuzz_support.h"
 #include "game/startup.h"
+#include "posix/posix_score_files.h"
 #include "world/game_state.h"
 
 namespace {
@@ -72,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     marrowen::GameOptions options;
     options.seed = 1998;
     options.scores_path = scores;
+    marrowen::PosixScoreFiles score_files;
+    options.score_files = &score_files;
     marrowen::GameState state;
     const int status = marrowen::start_game(state, console, options);
     // The scratch directory is writable: a game must never fail to save there.

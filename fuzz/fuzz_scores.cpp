@@ -6,7 +6,8 @@
 //   - a number read from the file is not finite;
 //   - the insertion pass leaves a table that was in descending order out of order;
 //   - the file written back does not read back to the same names, or is not 60 lines ended by
-//     CR LF.
+//     CR LF;
+//   - any file but the score file is left in its folder.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "endgame/high_scores.h"
 #include "endgame/score_file.h"
 #include "fuzz_support.h"
+#include "posix/posix_score_files.h"
 #include "world/game_state.h"
 
 namespace {
@@ -69,12 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data) + 4, static_cast<std::streamsize>(size - 4));
 
-  const marrowen::ScoreFileContents before = marrowen::read_score_file(path);
+  marrowen::PosixScoreFiles files;
+  const marrowen::ScoreFileContents before = marrowen::read_score_file(files, path);
   if (before.read_failure) broken();  // a plain file in the scratch directory
   expect_finite(before.table);
 
   marrowen::GameState state;
   state.scores_path = path;
+  state.score_files = &files;
   state.player_name = "Fuzz       (quit) [07-04-1998]";
   // Points from -8192 to 8191.75 in quarters, so that ties with the file's values happen.
   state.points = static_cast<float>((data[0] << 8 | data[1]) - 32768) / 4;
@@ -88,11 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (update.written) {
     const std::string written = slurp(path);
     expect_sixty_crlf_lines(written);
-    const marrowen::ScoreFileContents after = marrowen::read_score_file(path);
+    const marrowen::ScoreFileContents after = marrowen::read_score_file(files, path);
     for (int i = 1; i <= kHighScoreEntries; ++i) {
       const auto row = static_cast<size_t>(i);
       if (after.table[row].name != update.table[row].name) broken();
     }
+  }
+
+  for (const auto& entry :
+       std::filesystem::directory_iterator(marrowen::fuzzing::scratch_directory())) {
+    if (entry.path().filename() != "MARROWEN.TXT") broken();
   }
 
   // The table screen, drawn through the plain back end; its "Press RETURN" meets the end of

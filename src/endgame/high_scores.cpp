@@ -1,5 +1,6 @@
 #include "endgame/high_scores.h"
 
+#include <optional>
 #include <utility>
 
 #include "endgame/press_return.h"
@@ -69,10 +70,18 @@ void insert_result(HighScoreTable& table, const HighScoreEntry& result) {
 
 HighScoreUpdate update_high_scores(const GameState& state) {
   HighScoreUpdate update;
-  // The lock is held from the read to the rename: another game ending now waits, then reads the
-  // table with this result in it.
-  const ScoreFileLock lock(state.scores_path);
-  ScoreFileContents contents = read_score_file(state.scores_path);
+  ScoreFileSystem* const files = state.score_files;
+  ScoreFileContents contents;  // a front end without files plays as if there were none yet
+  std::string target;
+  // The lock is held from the read to the replacement: another game ending now waits, then
+  // reads the table with this result in it.
+  std::optional<ScoreFileLock> lock;
+  if (files != nullptr) {
+    // A link stays a link: the file it points to is locked, read and replaced.
+    target = files->resolve_link(state.scores_path);
+    lock.emplace(*files, target);
+    contents = read_score_file(*files, target);
+  }
   update.table = std::move(contents.table);
   for (size_t i = 1; i <= kHighScoreEntries; ++i) {
     if (update.table[i].name.empty()) update.table[i].name = kDefaultEntryName;
@@ -81,13 +90,15 @@ HighScoreUpdate update_high_scores(const GameState& state) {
   if (update.table[kHighScoreEntries].points > result.points) return update;
 
   insert_result(update.table, result);
-  if (!lock.held()) {
-    update.save_failure = lock.failure();
-  } else if (contents.read_failure) {
+  if (contents.read_failure) {
     // The file is there but could not be read: replacing it would lose every result in it.
     update.save_failure = contents.read_failure;
+  } else if (files == nullptr) {
+    update.save_failure = "this program keeps no high-score file";
+  } else if (!lock->held()) {
+    update.save_failure = lock->failure();
   } else {
-    update.save_failure = write_score_file(state.scores_path, update.table);
+    update.save_failure = write_score_file(*files, target, update.table);
     update.written = !update.save_failure;
   }
   return update;

@@ -24,9 +24,10 @@ struct HighScoreUpdate {
 // that has strictly fewer points, from entry 1 to 20; what is carried after entry 20 drops out.
 void insert_result(HighScoreTable& table, const HighScoreEntry& result);
 
-// Reads the file at state.scores_path, places the game's result (player_name, which the end
-// sequence has made the entry name, points and level) and writes the file back, all under the
-// file's lock. A result below entry 20 leaves the file untouched.
+// Reads the file at state.scores_path through state.score_files, places the game's result
+// (player_name, which the end sequence has made the entry name, points and level) and writes the
+// file back, all under the file's lock. A result below entry 20 leaves the file untouched.
+// Without score_files the table starts empty and the result is not saved.
 HighScoreUpdate update_high_scores(const GameState& state);
 
 // The table screen, then "Press RETURN". Says so when the scores could not be saved.

@@ -1,18 +1,10 @@
 #include "endgame/score_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "console/numbers.h"
 
@@ -23,57 +15,37 @@ namespace {
 constexpr size_t kLinesPerEntry = 3;
 constexpr size_t kScoreFileLines = kHighScoreEntries * kLinesPerEntry;
 
-std::string reason(const std::string& what, int error) {
-  return what + ": " + std::error_code(error, std::generic_category()).message();
-}
-
 // The lines of the file, at most 60 of them and each cut at kMaxScoreLineBytes; the lines the
 // file does not have stay empty. Returns the reason when the file exists but cannot be read.
-std::optional<std::string> read_lines(const std::string& path,
+std::optional<std::string> read_lines(ScoreFileSystem& files, const std::string& path,
                                       std::array<std::string, kScoreFileLines>& lines) {
-  // Not blocking on open: a FIFO of that name must not hang the end of the game.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;  // no file yet: every line is empty
-    return reason(path + " cannot be read", errno);
-  }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    if (S_ISDIR(status.st_mode)) return reason(path + " cannot be read", EISDIR);
-    return path + " cannot be read: it is not a regular file";
-  }
-  std::optional<std::string> failure;
-  size_t line = 0;
-  size_t total = 0;
-  bool cut = false;  // the current line has reached its limit; the rest of it is skipped
-  char buffer[65536];
-  while (line < kScoreFileLines && total < kMaxScoreFileBytes) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failure = reason(path + " cannot be read", errno);
+  const ScoreFileSystem::ReadResult file = files.read_file(path, kMaxScoreFileBytes);
+  switch (file.status) {
+    case ScoreFileSystem::ReadStatus::kRead:
       break;
-    }
-    if (n == 0) break;
-    total += static_cast<size_t>(n);
-    for (ssize_t i = 0; i < n && line < kScoreFileLines; ++i) {
-      const char c = buffer[i];
-      std::string& text = lines[line];
-      if (c == '\n') {
-        if (!cut && !text.empty() && text.back() == '\r') text.pop_back();
-        ++line;
-        cut = false;
-      } else if (text.size() < kMaxScoreLineBytes) {
-        text += c;
-      } else {
-        cut = true;
-      }
+    case ScoreFileSystem::ReadStatus::kMissing:
+      return std::nullopt;  // no file yet: every line is empty
+    case ScoreFileSystem::ReadStatus::kNotRegularFile:
+      return path + " cannot be read: it is not a regular file";
+    case ScoreFileSystem::ReadStatus::kFailed:
+      return path + " cannot be read: " + file.reason;
+  }
+  size_t line = 0;
+  bool cut = false;  // the current line has reached its limit; the rest of it is skipped
+  for (size_t i = 0; i < file.bytes.size() && line < kScoreFileLines; ++i) {
+    const char c = file.bytes[i];
+    std::string& text = lines[line];
+    if (c == '\n') {
+      if (!cut && !text.empty() && text.back() == '\r') text.pop_back();
+      ++line;
+      cut = false;
+    } else if (text.size() < kMaxScoreLineBytes) {
+      text += c;
+    } else {
+      cut = true;
     }
   }
-  ::close(fd);
-  if (failure) lines = {};  // a file that cannot be read counts as no file
-  return failure;
+  return std::nullopt;
 }
 
 // A number line: blanks skipped, then a decimal number with an optional sign, fraction and
@@ -107,41 +79,12 @@ float read_number(std::string_view line) {
   return static_cast<float>(value);
 }
 
-std::string temporary_name(const std::string& path, unsigned attempt) {
-  static std::atomic<unsigned> counter{0};
-  return path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-         std::to_string(attempt);
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Makes the rename itself durable. A file system that cannot sync a directory has still done
-// the rename, so a failure here is not a failure to save.
-void sync_directory_of(const std::string& path) {
-  std::string directory = std::filesystem::path(path).parent_path().string();
-  if (directory.empty()) directory = ".";
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
-ScoreFileContents read_score_file(const std::string& path) {
+ScoreFileContents read_score_file(ScoreFileSystem& files, const std::string& path) {
   ScoreFileContents contents;
   std::array<std::string, kScoreFileLines> lines;
-  contents.read_failure = read_lines(path, lines);
+  contents.read_failure = read_lines(files, path, lines);
   for (size_t i = 1; i <= kHighScoreEntries; ++i) {
     const size_t first = (i - 1) * kLinesPerEntry;
     std::string_view name = lines[first];
@@ -163,51 +106,45 @@ std::string score_file_text(const HighScoreTable& table) {
   return text;
 }
 
-std::optional<std::string> write_score_file(const std::string& path, const HighScoreTable& table) {
-  const std::string text = score_file_text(table);
+std::optional<std::string> write_score_file(ScoreFileSystem& files, const std::string& path,
+                                            const HighScoreTable& table) {
+  const std::string target = files.resolve_link(path);
   std::string temporary;
-  int fd = -1;
-  for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temporary = temporary_name(path, attempt);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+  ScoreFileSystem::Failure failure =
+      files.write_temporary(target, score_file_text(table), &temporary);
+  if (failure) {
+    failure = "cannot write " + target + ": " + *failure;
+  } else if ((failure = files.replace(temporary, target))) {
+    failure = "cannot replace " + target + ": " + *failure;
+  } else {
+    return std::nullopt;
   }
-  if (fd < 0) return reason("cannot create " + temporary, errno);
-
-  auto give_up = [&](const std::string& what) {
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    ::unlink(temporary.c_str());
-    return reason(what, error);
-  };
-  if (!write_all(fd, text)) return give_up("cannot write " + temporary);
-  if (::fsync(fd) != 0) return give_up("cannot write " + temporary);
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return give_up("cannot write " + temporary);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return give_up("cannot replace " + path);
-  sync_directory_of(path);
-  return std::nullopt;
+  if (!temporary.empty()) files.remove(temporary);
+  return failure;
 }
 
-ScoreFileLock::ScoreFileLock(const std::string& score_path) {
-  const std::string path = score_path + ".lock";
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    failure_ = reason("cannot create " + path, errno);
-    return;
+ScoreFileLock::ScoreFileLock(ScoreFileSystem& files, const std::string& target) : files_(files) {
+  // Another game may replace the file between our opening it and the lock being granted: the
+  // lock is then on a file nobody reads any more, so it is taken again on the file now there.
+  // Every round waits for a game that has finished, so this ends; the bound is against a path
+  // that some other program keeps changing.
+  constexpr int kRounds = 1000;
+  for (int round = 0; round < kRounds; ++round) {
+    if (ScoreFileSystem::Failure failure = files_.lock(target, &lock_)) {
+      failure_ = "cannot lock " + target + ": " + *failure;
+      return;
+    }
+    if (files_.still_names(lock_, target)) {
+      held_ = true;
+      return;
+    }
+    files_.unlock(lock_);
   }
-  while (::flock(fd_, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    failure_ = reason("cannot lock " + path, errno);
-    ::close(fd_);
-    fd_ = -1;
-    return;
-  }
+  failure_ = "cannot lock " + target + ": it keeps being replaced";
 }
 
 ScoreFileLock::~ScoreFileLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
+  if (held_) files_.unlock(lock_);
 }
 
 }  // namespace marrowen

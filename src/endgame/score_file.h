@@ -1,17 +1,22 @@
-// The high-score file on disk, and the only code that touches it. The file holds 20 entries of
-// three lines each (name, points, level), every line ended by CR LF.
+// The high-score file on disk, and the only code that reads or writes it, through the
+// platform's ScoreFileSystem. The file holds 20 entries of three lines each (name, points,
+// level), every line ended by CR LF.
 //
 // Reading never fails the game: a missing file, a damaged one (binary junk, endless lines, more
 // than 60 lines, numbers out of range) and lines that are missing all read as empty lines, in
 // bounded memory. Writing is atomic: the new table goes to a temporary file beside the old one,
-// is flushed to disk and renamed over it, so that a reader, a crash or a full disk leaves either
-// the old table or the new one, never a mix. One game's read-insert-write runs under a
-// ScoreFileLock, so that games ending at the same moment do not lose each other's results.
+// is flushed to disk and put in its place in one step, so that a reader, a crash or a full disk
+// leaves either the old table or the new one, never a mix. A symbolic link stays a link: the
+// file it points to is the one replaced, and it keeps its permission bits. One game's
+// read-insert-write runs under a ScoreFileLock, so that games ending at the same moment do not
+// lose each other's results; nothing but the score file is ever left behind.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <string>
+
+#include "endgame/score_file_system.h"
 
 namespace marrowen {
 
@@ -39,30 +44,39 @@ struct ScoreFileContents {
   std::optional<std::string> read_failure;
 };
 
-ScoreFileContents read_score_file(const std::string& path);
+// Reads the file `path` names (a link is followed).
+ScoreFileContents read_score_file(ScoreFileSystem& files, const std::string& path);
 
 // The bytes of a score file for `table`: each name as stored, each number as the console prints
 // it (sign position, digits, one blank), every line ended by CR LF.
 std::string score_file_text(const HighScoreTable& table);
 
-// Replaces the file at `path` by `table` atomically. Returns the reason when it could not.
-std::optional<std::string> write_score_file(const std::string& path, const HighScoreTable& table);
+// Replaces the file `path` names (the target of a link) by `table` atomically, keeping its
+// permission bits; nothing is left beside it, whatever fails. Returns the reason when it could
+// not. The caller holds the ScoreFileLock.
+std::optional<std::string> write_score_file(ScoreFileSystem& files, const std::string& path,
+                                            const HighScoreTable& table);
 
-// An exclusive lock on "<path>.lock" beside the score file, held from construction (which waits
-// for it) to destruction. Every process that updates the file takes it first.
+// The exclusive lock of one game's read-insert-write, held from construction (which waits for
+// it) to destruction. It is taken on the file itself (or its folder while there is none) and
+// taken again when another game replaced the file meanwhile, so that it is always on the file
+// the path names while it is held. `target` is a resolved path (see
+// ScoreFileSystem::resolve_link); `files` must outlive the lock.
 class ScoreFileLock {
  public:
-  explicit ScoreFileLock(const std::string& score_path);
+  ScoreFileLock(ScoreFileSystem& files, const std::string& target);
   ~ScoreFileLock();
   ScoreFileLock(const ScoreFileLock&) = delete;
   ScoreFileLock& operator=(const ScoreFileLock&) = delete;
 
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return held_; }
   // Why the lock could not be taken (empty while held).
   const std::string& failure() const { return failure_; }
 
  private:
-  int fd_ = -1;
+  ScoreFileSystem& files_;
+  ScoreFileSystem::LockId lock_ = 0;
+  bool held_ = false;
   std::string failure_;
 };
 

@@ -10,6 +10,7 @@
 #include "console/plain_terminal.h"
 #include "options/program_options.h"
 #include "posix/ansi_terminal.h"
+#include "posix/posix_score_files.h"
 #include "posix/system_clock.h"
 
 namespace {
@@ -24,7 +25,9 @@ bool terminal_is_usable() {
 
 int main(int argc, char** argv) {
   using marrowen::ColourChoice;
-  const marrowen::ProgramOptions options = marrowen::parse_options(argc, argv);
+  marrowen::ProgramOptions options = marrowen::parse_options(argc, argv);
+  marrowen::PosixScoreFiles score_files;
+  options.game.score_files = &score_files;
 
   std::unique_ptr<marrowen::Terminal> terminal;
   if (options.colour == ColourChoice::kAlways) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "game/startup.h"
+#include "posix/posix_score_files.h"
 #include "support/run_program.h"
 #include "support/test_game.h"
 
@@ -179,8 +180,10 @@ struct WholeGame : EndGame {
     GameOptions options;
     options.seed = 3;
     options.scores_path = scores;
+    options.score_files = &score_files;
     return start_game(state, console, options);
   }
+  PosixScoreFiles score_files;
   GameState state;
   testing::RecordingTerminal terminal;
   testing::FakeClock clock;

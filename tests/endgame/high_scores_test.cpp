@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "posix/posix_score_files.h"
 #include "support/run_program.h"
 #include "support/test_game.h"
 
@@ -40,21 +41,23 @@ struct HighScores : ::testing::Test {
     }
     write_file(text);
   }
-  HighScoreUpdate enter(const std::string& name, float points, float level = 1) const {
+  HighScoreUpdate enter(const std::string& name, float points, float level = 1) {
     GameState state;
     state.scores_path = path;
+    state.score_files = &files;
     state.player_name = name;
     state.points = points;
     state.level = level;
     return update_high_scores(state);
   }
-  std::vector<std::string> names_in_file() const {
-    const HighScoreTable table = read_score_file(path).table;
+  std::vector<std::string> names_in_file() {
+    const HighScoreTable table = read_score_file(files, path).table;
     std::vector<std::string> names;
     for (size_t i = 1; i <= 20; ++i) names.push_back(table[i].name);
     return names;
   }
 
+  PosixScoreFiles files;
   std::string directory = testing::make_temporary_directory();
   std::string path = directory + "/MARROWEN.TXT";
 };
@@ -164,7 +167,7 @@ TEST_F(HighScores, DamagedFilesReadWithoutHarm) {
   }
   // Numbers in detail: too big is held at the largest float, anything that is no number is 0.
   write_file(cases[4].bytes);
-  const HighScoreTable odd = read_score_file(path).table;
+  const HighScoreTable odd = read_score_file(files, path).table;
   EXPECT_EQ(odd[1].points, FLT_MAX);
   EXPECT_EQ(odd[1].level, 0);
   EXPECT_EQ(odd[2].points, -FLT_MAX);
@@ -175,9 +178,9 @@ TEST_F(HighScores, DamagedFilesReadWithoutHarm) {
 
   // More than 60 lines: the rest is not read. An endless line is cut, and the next line read.
   write_file(many_lines);
-  EXPECT_EQ(read_score_file(path).table[20].name, "line58");
+  EXPECT_EQ(read_score_file(files, path).table[20].name, "line58");
   write_file(std::string(100'000, 'y') + "\r\n 9 \r\n 2 \r\n");
-  const HighScoreTable cut = read_score_file(path).table;
+  const HighScoreTable cut = read_score_file(files, path).table;
   EXPECT_EQ(cut[1].name, std::string(kMaxScoreLineBytes, 'y'));
   EXPECT_EQ(cut[1].points, 9);
 }
@@ -199,6 +202,7 @@ TEST_F(HighScores, FilesThatCannotBeWrittenSayWhy) {
   for (const Case& c : cases) {
     GameState state;
     state.scores_path = c.path;
+    state.score_files = &files;
     state.player_name = "Ann";
     state.points = 10;
     const HighScoreUpdate update = update_high_scores(state);

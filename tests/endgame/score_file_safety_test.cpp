@@ -1,22 +1,29 @@
-// The high-score file never loses a result: games ending at the same moment in separate
-// processes, a reader while another process writes (and is killed), and a full disk.
+// The high-score file never loses a result and leaves nothing behind: games ending at the same
+// moment in separate processes, a reader while another process writes (and is killed), a full
+// disk and other failures, symbolic links and permission bits.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "endgame/high_scores.h"
 #include "endgame/score_file.h"
+#include "posix/posix_score_files.h"
 #include "support/run_program.h"
 
 namespace marrowen {
 namespace {
+
+namespace fs = std::filesystem;
+using Names = std::set<std::string>;
 
 struct ScoreFileSafety : ::testing::Test {
   ~ScoreFileSafety() override { testing::remove_directory(directory); }
@@ -27,50 +34,77 @@ struct ScoreFileSafety : ::testing::Test {
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
   }
-  std::set<std::string> files_in_directory() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+  static Names files_in(const std::string& folder) {
+    Names names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
       names.insert(entry.path().filename().string());
     }
     return names;
   }
+  static void write_bytes(const std::string& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  // A table of 20 entries "Old 1" to "Old 20" at 500 points each.
+  static HighScoreTable old_table() {
+    HighScoreTable table;
+    for (size_t i = 1; i <= 20; ++i) table[i] = {"Old " + std::to_string(i), 500, 9};
+    return table;
+  }
+  HighScoreUpdate enter(const std::string& name, float points, const std::string& at,
+                        ScoreFileSystem& through) const {
+    GameState state;
+    state.scores_path = at;
+    state.score_files = &through;
+    state.player_name = name;
+    state.points = points;
+    state.level = 2;
+    return update_high_scores(state);
+  }
+  HighScoreUpdate enter(const std::string& name, float points) {
+    return enter(name, points, path, files);
+  }
 
+  PosixScoreFiles files;
   std::string directory = testing::make_temporary_directory();
   std::string path = directory + "/MARROWEN.TXT";
 };
 
 TEST_F(ScoreFileSafety, TwelveGamesEndingAtOnceKeepAllTwelveResults) {
+  // The first round starts with no file, so the games queue on the folder until one of them has
+  // made the file; in the second every game waits on a file that the first to finish replaces.
   constexpr int kGames = 12;
-  int gate[2];
-  ASSERT_EQ(pipe(gate), 0);
-  std::vector<pid_t> games;
-  for (int i = 0; i < kGames; ++i) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(gate[1]);
-      char byte;
-      while (read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+  for (const int round : {1, 2}) {
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> games;
+    for (int i = 0; i < kGames; ++i) {
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(gate[1]);
+        char byte;
+        while (read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        const std::string name = "Round " + std::to_string(round) + " player " + std::to_string(i);
+        _exit(enter(name, static_cast<float>(100 * round + i)).written ? 0 : 1);
       }
-      GameState state;
-      state.scores_path = path;
-      state.player_name = "Player " + std::to_string(i);
-      state.points = static_cast<float>(100 + i);
-      state.level = 2;
-      _exit(update_high_scores(state).written ? 0 : 1);
+      games.push_back(pid);
     }
-    games.push_back(pid);
+    close(gate[0]);
+    close(gate[1]);  // every game reads the end of the pipe at once
+    for (const pid_t pid : games) EXPECT_EQ(wait_for(pid), 0);
   }
-  close(gate[0]);
-  close(gate[1]);  // every game reads the end of the pipe at once
-  for (const pid_t pid : games) EXPECT_EQ(wait_for(pid), 0);
 
-  const HighScoreTable table = read_score_file(path).table;
+  // Round 2's twelve above round 1's best eight.
+  const HighScoreTable table = read_score_file(files, path).table;
   for (int i = 0; i < kGames; ++i) {
-    EXPECT_EQ(table[static_cast<size_t>(kGames - i)].name, "Player " + std::to_string(i));
+    EXPECT_EQ(table[static_cast<size_t>(kGames - i)].name, "Round 2 player " + std::to_string(i));
   }
-  EXPECT_EQ(table[kGames + 1].name, kDefaultEntryName);
-  EXPECT_EQ(files_in_directory(), (std::set<std::string>{"MARROWEN.TXT", "MARROWEN.TXT.lock"}));
+  for (int i = 4; i < kGames; ++i) {
+    EXPECT_EQ(table[static_cast<size_t>(2 * kGames - i)].name,
+              "Round 1 player " + std::to_string(i));
+  }
+  EXPECT_EQ(files_in(directory), Names{"MARROWEN.TXT"});
 }
 
 TEST_F(ScoreFileSafety, AReaderAlwaysSeesAWholeTableEvenWhenTheWriterIsKilled) {
@@ -86,7 +120,7 @@ TEST_F(ScoreFileSafety, AReaderAlwaysSeesAWholeTableEvenWhenTheWriterIsKilled) {
             "Round " + std::to_string(round) + std::string(static_cast<size_t>(round % 97), '.'),
             static_cast<float>(round), 1};
       }
-      if (write_score_file(path, table)) _exit(1);
+      if (write_score_file(files, path, table)) _exit(1);
     }
   }
   auto check_whole = [](const std::string& text) {
@@ -119,10 +153,38 @@ TEST_F(ScoreFileSafety, AReaderAlwaysSeesAWholeTableEvenWhenTheWriterIsKilled) {
   EXPECT_TRUE(check_whole(testing::read_file(path)));
 }
 
+TEST_F(ScoreFileSafety, NothingButTheScoreFileIsLeftAfterAGame) {
+  struct Case {
+    const char* what;
+    bool old_file;
+    float points;
+    bool written;
+  };
+  const Case cases[] = {
+      {"a first game, with no file yet", false, 10, true},
+      {"a first game below the empty table's 0 points", false, -5, false},
+      {"a result that enters", true, 900, true},
+      {"a result too low to enter", true, 20, false},
+  };
+  for (const Case& c : cases) {
+    fs::remove(path);
+    if (c.old_file) {
+      ASSERT_FALSE(write_score_file(files, path, old_table()));
+    }
+    const std::string before = testing::read_file(path);
+    const HighScoreUpdate update = enter("New", c.points);
+    EXPECT_FALSE(update.save_failure) << c.what;
+    EXPECT_EQ(update.written, c.written) << c.what;
+    EXPECT_EQ(files_in(directory), c.written || c.old_file ? Names{"MARROWEN.TXT"} : Names{})
+        << c.what;
+    if (!c.written) {
+      EXPECT_EQ(testing::read_file(path), before) << c.what;
+    }
+  }
+}
+
 TEST_F(ScoreFileSafety, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
-  HighScoreTable old_table;
-  for (size_t i = 1; i <= 20; ++i) old_table[i] = {"Old " + std::to_string(i), 500, 9};
-  ASSERT_FALSE(write_score_file(path, old_table));
+  ASSERT_FALSE(write_score_file(files, path, old_table()));
   const std::string old_bytes = testing::read_file(path);
 
   const pid_t game = fork();
@@ -132,18 +194,127 @@ TEST_F(ScoreFileSafety, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    GameState state;
-    state.scores_path = path;
-    state.player_name = std::string(3000, 'W');
-    state.points = 900;
-    const HighScoreUpdate update = update_high_scores(state);
+    const HighScoreUpdate update = enter(std::string(3000, 'W'), 900);
     const bool said_why =
         update.save_failure && update.save_failure->find("File too large") != std::string::npos;
     _exit(!update.written && said_why ? 0 : 1);
   }
   EXPECT_EQ(wait_for(game), 0);
   EXPECT_EQ(testing::read_file(path), old_bytes);
-  EXPECT_EQ(files_in_directory(), (std::set<std::string>{"MARROWEN.TXT", "MARROWEN.TXT.lock"}));
+  EXPECT_EQ(files_in(directory), Names{"MARROWEN.TXT"});
+}
+
+// The real calls, except that one of them fails the way a platform's call may.
+class FailingScoreFiles : public PosixScoreFiles {
+ public:
+  enum class Step { kLock, kReplace };
+  explicit FailingScoreFiles(Step step) : step_(step) {}
+  Failure lock(const std::string& path, LockId* lock) override {
+    if (step_ == Step::kLock) return "No locks available";
+    return PosixScoreFiles::lock(path, lock);
+  }
+  Failure replace(const std::string& temporary, const std::string& path) override {
+    if (step_ == Step::kReplace) return "Device or resource busy";
+    return PosixScoreFiles::replace(temporary, path);
+  }
+
+ private:
+  Step step_;
+};
+
+TEST_F(ScoreFileSafety, AFailedLockOrReplacementKeepsTheOldFileAndLeavesNothing) {
+  struct Case {
+    FailingScoreFiles::Step step;
+    const char* failure;
+  };
+  const std::string target = path;
+  const Case cases[] = {
+      {FailingScoreFiles::Step::kLock, "cannot lock "},
+      {FailingScoreFiles::Step::kReplace, "cannot replace "},
+  };
+  ASSERT_FALSE(write_score_file(files, path, old_table()));
+  const std::string old_bytes = testing::read_file(path);
+  for (const Case& c : cases) {
+    FailingScoreFiles failing(c.step);
+    const HighScoreUpdate update = enter("New", 900, path, failing);
+    EXPECT_FALSE(update.written) << c.failure;
+    ASSERT_TRUE(update.save_failure) << c.failure;
+    EXPECT_TRUE(update.save_failure->starts_with(c.failure + target + ": "))
+        << *update.save_failure;
+    EXPECT_EQ(update.table[1].name, "New");  // the table is still shown with the result
+    EXPECT_EQ(testing::read_file(path), old_bytes) << c.failure;
+    EXPECT_EQ(files_in(directory), Names{"MARROWEN.TXT"}) << c.failure;
+  }
+}
+
+TEST_F(ScoreFileSafety, ALinkStaysALinkAndTheFileItPointsToIsRewritten) {
+  // The link lives in `directory`, the file it points to in a folder of its own.
+  const std::string folder = directory + "/real";
+  fs::create_directory(folder);
+  const std::string real = folder + "/scores.txt";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // (name in directory, points to)
+    bool file_there;
+  };
+  const Case cases[] = {
+      {"a relative link", {{"MARROWEN.TXT", "real/scores.txt"}}, true},
+      {"an absolute link", {{"MARROWEN.TXT", real}}, true},
+      {"a link to a link", {{"MARROWEN.TXT", "middle"}, {"middle", "real/scores.txt"}}, true},
+      {"a link to no file yet", {{"MARROWEN.TXT", "real/scores.txt"}}, false},
+  };
+  for (const Case& c : cases) {
+    fs::remove(path);
+    fs::remove(directory + "/middle");
+    fs::remove(real);
+    Names expected{"real"};
+    for (const auto& [name, to] : c.links) {
+      fs::create_symlink(to, directory + "/" + name);
+      expected.insert(name);
+    }
+    if (c.file_there) {
+      ASSERT_FALSE(write_score_file(files, real, old_table())) << c.what;
+    }
+
+    const HighScoreUpdate update = enter("Linked", 900);
+    EXPECT_TRUE(update.written) << c.what;
+    for (const auto& [name, to] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(directory + "/" + name)) << c.what;
+      EXPECT_EQ(fs::read_symlink(directory + "/" + name), to) << c.what;
+    }
+    EXPECT_TRUE(testing::read_file(real).starts_with("Linked\r\n 900 \r\n")) << c.what;
+    EXPECT_EQ(files_in(directory), expected) << c.what;
+    EXPECT_EQ(files_in(folder), Names{"scores.txt"}) << c.what;
+  }
+}
+
+TEST_F(ScoreFileSafety, TheFileKeepsItsPermissionBitsAndANewOneFollowsTheUmask) {
+  struct Case {
+    int old_mode;  // -1: no file yet
+    mode_t umask;
+    int mode_after;
+  };
+  const Case cases[] = {
+      {0640, 022, 0640}, {0640, 077, 0640},  // what the umask would take away is given back
+      {0604, 022, 0604}, {0666, 022, 0666}, {-1, 022, 0644}, {-1, 027, 0640},
+  };
+  const mode_t saved = umask(022);
+  for (const Case& c : cases) {
+    fs::remove(path);
+    if (c.old_mode >= 0) {
+      write_bytes(path, "");
+      ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(c.old_mode)), 0);
+    }
+    umask(c.umask);
+    const HighScoreUpdate update = enter("New", 900);
+    umask(022);
+    EXPECT_TRUE(update.written) << std::oct << c.old_mode;
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, static_cast<mode_t>(c.mode_after))
+        << std::oct << "old " << c.old_mode << ", umask " << c.umask;
+  }
+  umask(saved);
 }
 
 }  // namespace

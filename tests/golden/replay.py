@@ -50,7 +50,7 @@ def play(binary, wrapper, name):
         if os.path.exists(scores_path):
             with open(scores_path, "rb") as f:
                 scores = normalise(f.read())
-        left = sorted(set(os.listdir(directory)) - {SCORES, SCORES + ".lock"})
+        left = sorted(set(os.listdir(directory)) - {SCORES})
         return normalise(run.stdout), scores, run.returncode, run.stderr, left
     finally:
         shutil.rmtree(directory, ignore_errors=True)

@@ -4,6 +4,7 @@
 #include "console/line_source.h"
 #include "game/startup.h"
 #include "game/turn_loop.h"
+#include "posix/posix_score_files.h"
 
 namespace marrowen::testing {
 
@@ -74,6 +75,9 @@ void RecordingTerminal::forget() {
 
 TestGame::TestGame(std::string_view name, std::string_view scroll_answer) {
   load_new_game(state, name, scroll_answer);
+  // The end sequence keeps its scores in real files, as the game does.
+  static PosixScoreFiles score_files;
+  state.score_files = &score_files;
 }
 
 std::vector<std::string> TestGame::printed() {

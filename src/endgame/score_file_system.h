@@ -1,0 +1,76 @@
+// The system calls behind the high-score file, so that the same read-insert-write runs on every
+// platform: each front end hands in its own implementation. The update in score_file.h makes the
+// guarantees (every result kept, never half a file, nothing left beside the file) out of these
+// few calls; an implementation only has to keep the promise of each call.
+//
+// Every failure comes back as a reason in the words of std::generic_category() ("Permission
+// denied", "No space left on device"), which is what strerror says on Linux, so that a player
+// reads the same text on every platform. The caller puts the file's name in front of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace marrowen {
+
+class ScoreFileSystem {
+ public:
+  virtual ~ScoreFileSystem() = default;
+
+  // Why a call failed, or nothing when it did what it says.
+  using Failure = std::optional<std::string>;
+
+  // A lock held by this game; what the number stands for is the implementation's own.
+  using LockId = std::intptr_t;
+
+  enum class ReadStatus {
+    kRead,            // `bytes` holds the start of the file
+    kMissing,         // there is no file of that name
+    kNotRegularFile,  // a FIFO, a device or a socket of that name: it was not read
+    kFailed,          // there is a file, but it could not be read (a directory among them)
+  };
+  struct ReadResult {
+    ReadStatus status = ReadStatus::kMissing;
+    std::string bytes;
+    std::string reason;  // for kFailed
+  };
+
+  // The file `path` stands for: a symbolic link is followed, through any chain of them, to the
+  // file it points to, which need not exist yet. Any other path comes back as it is.
+  virtual std::string resolve_link(const std::string& path) = 0;
+
+  // At most `max_bytes` from the start of the file at `path`. Never waits for a writer: a FIFO
+  // or a device of that name is reported, not read.
+  virtual ReadResult read_file(const std::string& path, size_t max_bytes) = 0;
+
+  // Waits for the exclusive lock that every game takes before it reads the file, and sets *lock.
+  // The lock is on the file at `path` itself, or on the folder that holds it when there is no
+  // file yet; nothing is created for it. Lock and unlock are separate calls so that a platform
+  // whose locks are asynchronous can implement them; ScoreFileLock pairs them.
+  virtual Failure lock(const std::string& path, LockId* lock) = 0;
+
+  // Whether `path` still names what `lock` holds: the same file, or still no file where the
+  // folder was locked. It does not when another game replaced the file while this one waited.
+  virtual bool still_names(LockId lock, const std::string& path) = 0;
+
+  virtual void unlock(LockId lock) = 0;
+
+  // Writes `bytes` to a new file in the folder of `path`, with the permission bits of the file
+  // at `path` (or, when there is none, those a new file gets), and makes it durable. Sets
+  // *temporary as soon as the new file exists, also when writing it then fails: the caller
+  // removes it.
+  virtual Failure write_temporary(const std::string& path, std::string_view bytes,
+                                  std::string* temporary) = 0;
+
+  // Puts `temporary` in the place of `path` in one step, so that every reader sees either the
+  // old file or the new one, and makes the replacement durable.
+  virtual Failure replace(const std::string& temporary, const std::string& path) = 0;
+
+  // Removes a temporary file that did not replace the score file.
+  virtual void remove(const std::string& temporary) = 0;
+};
+
+}  // namespace marrowen
