@@ -19,7 +19,7 @@ namespace {
 void print_usage(std::FILE* out) {
   std::fputs(
       "Usage: marrowen [--seed N] [--no-pause] [--color=auto|always|never] [--scores FILE]\n"
-      "                [--help] [--version]\n"
+      "                [--transcript FILE] [--help] [--version]\n"
       "A text adventure for the 80-column terminal: find the CUP OF JUSTICE.\n"
       "\n"
       "  --seed N        seed the random numbers with N (0 to 18446744073709551615)\n"
@@ -27,6 +27,8 @@ void print_usage(std::FILE* out) {
       "  --no-pause      do not wait 1.7 seconds after thefts and spells\n"
       "  --color=WHEN    colour on a terminal: auto (default), always, never\n"
       "  --scores FILE   keep the high scores in FILE (default MARROWEN.TXT)\n"
+      "  --transcript FILE\n"
+      "                  append to FILE the plain text of everything shown, typed lines too\n"
       "  --help          show this help and exit\n"
       "  --version       show the version and exit\n",
       out);
@@ -51,12 +53,13 @@ bool parse_seed(const char* text, uint64_t& seed) {
 }  // namespace
 
 ProgramOptions parse_options(int argc, char** argv) {
-  enum { kSeed = 1, kNoPause, kColor, kScores, kHelp, kVersion };
+  enum { kSeed = 1, kNoPause, kColor, kScores, kTranscript, kHelp, kVersion };
   static const option kLongOptions[] = {
       {"seed", required_argument, nullptr, kSeed},
       {"no-pause", no_argument, nullptr, kNoPause},
       {"color", required_argument, nullptr, kColor},
       {"scores", required_argument, nullptr, kScores},
+      {"transcript", required_argument, nullptr, kTranscript},
       {"help", no_argument, nullptr, kHelp},
       {"version", no_argument, nullptr, kVersion},
       {nullptr, 0, nullptr, 0},
@@ -98,6 +101,10 @@ ProgramOptions parse_options(int argc, char** argv) {
       case kScores:
         if (*optarg == '\0') usage_error("--scores needs a file name");
         options.game.scores_path = optarg;
+        break;
+      case kTranscript:
+        if (*optarg == '\0') usage_error("--transcript needs a file name");
+        options.transcript_path = optarg;
         break;
       case kHelp:
         print_usage(stdout);

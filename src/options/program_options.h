@@ -20,6 +20,8 @@ struct ProgramOptions {
   GameOptions game;
   ColourChoice colour = ColourChoice::kAuto;
   bool pauses = true;
+  // Where to add a transcript of the game (the plain text of everything shown); empty for none.
+  std::string transcript_path;
 };
 
 // Reads the options from UTF-8 arguments. --help and --version print to standard output and
