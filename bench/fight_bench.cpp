@@ -42,10 +42,9 @@ void BM_FightTicks(benchmark::State& bench) {
   state.rooms[2].monster = kSirius;
   state.foe = kSirius;
   state.carried[item::kAxe] = 1;
-  state.weapon_no = item::kAxe;
   state.hit_points = 1e6f;
 
-  FightState fight = set_up_fight(state, console);
+  FightState fight = set_up_fight(state, console, item::kAxe);
   long long ticks = 0;
   for (auto _ : bench) {
     long long left = kTicksPerBatch;
@@ -54,7 +53,7 @@ void BM_FightTicks(benchmark::State& bench) {
       left -= ran;
       if (!fight_goes_on(state, fight)) {
         state.hit_points = 1e6f;
-        fight = set_up_fight(state, console);
+        fight = set_up_fight(state, console, item::kAxe);
       }
     }
     ticks += kTicksPerBatch;

@@ -54,20 +54,20 @@ std::string_view player_blow_word_for(double weapon) {
 
 std::string_view monster_blow_word_for(double weapon) { return blow_word(weapon); }
 
-void choose_monster_blow_word(GameState& state) {
+std::string_view choose_monster_blow_word(const GameState& state) {
   const int monster = row_or_zero(state.here().monster, kMonsterCount);
-  state.foe_weapon = state.monsters[static_cast<size_t>(monster)].weapon;
-  state.monster_blow_word = monster_blow_word_for(state.foe_weapon);
+  return monster_blow_word_for(state.monsters[static_cast<size_t>(monster)].weapon);
 }
 
-FightState set_up_fight(GameState& state, Console& console) {
+FightState set_up_fight(const GameState& state, Console& console, int weapon) {
   FightState fight;
   fight.foe = row_or_zero(state.here().monster, kMonsterCount);
-  fight.weapon = row_or_zero(state.weapon_no, kItemCount);
+  fight.weapon = row_or_zero(weapon, kItemCount);
   fight.strength = state.items[static_cast<size_t>(fight.weapon)].strength;
 
   fight.foe_hp = state.monsters[static_cast<size_t>(fight.foe)].hit_points;
-  choose_monster_blow_word(state);
+  fight.foe_weapon = state.monsters[static_cast<size_t>(fight.foe)].weapon;
+  fight.monster_blow_word = choose_monster_blow_word(state);
   fight.kill_score = static_cast<float>(kill_score_of(state, fight.foe));
   fight.player_blow_word = player_blow_word_for(fight.strength);
   fight.foe_odds_shift = 0;
@@ -83,21 +83,21 @@ FightState set_up_fight(GameState& state, Console& console) {
   if (state.hit_points <= 35) fight.warn_hp = stored_sum(state.hit_points, -5);
   // So that the foe's message reads "He crushes you." and "He slashes you."; the biggest blow
   // comes out as "He OBLITERATEes you.".
-  const std::string_view word = state.monster_blow_word;
-  if (word == "crush" || word == "slash" || word == "OBLITERATE") state.monster_blow_word += "e";
+  const std::string_view word = fight.monster_blow_word;
+  if (word == "crush" || word == "slash" || word == "OBLITERATE") fight.monster_blow_word += "e";
   fight.foe_low_said = 0;
 
   // The weapon value is compared as the single-precision number it is: 10.2 is stored a little
   // below 10.2, so its fraction is below 0.2, while the .3 values lie above.
-  const double weapon = state.foe_weapon;
-  const auto fraction = static_cast<float>(weapon - std::floor(weapon));
-  fight.throws_fireballs = fraction > 0 && weapon > 6;
+  const double foe_weapon = fight.foe_weapon;
+  const auto fraction = static_cast<float>(foe_weapon - std::floor(foe_weapon));
+  fight.throws_fireballs = fraction > 0 && foe_weapon > 6;
   fight.steals = fraction > 0.2f;
   fight.casts_spells = casts_spells(fight.foe);
   fight.has_extra_chances = fight.throws_fireballs || fight.steals || fight.casts_spells;
   fight.staff_in_hand = fight.weapon == item::kFireballStaff;
   // Compared as single-precision numbers: only the red vampire's weapon.
-  fight.mirror_on_vampire = fight.weapon == item::kMirror && state.foe_weapon == 10.2f;
+  fight.mirror_on_vampire = fight.weapon == item::kMirror && fight.foe_weapon == 10.2f;
   return fight;
 }
 
@@ -158,10 +158,10 @@ namespace {
   compute_armour(state);
   // 8. The foe's blow. Each armour point gives back a ninth of it, one addition at a time.
   if (one_in(random, 1000 - static_cast<double>(fight.foe_odds_shift))) [[unlikely]] {
-    state.hit_points = stored_sum(state.hit_points, -static_cast<double>(state.foe_weapon));
-    say_joined(console, 4, "He ", state.monster_blow_word, "s you.");
+    state.hit_points = stored_sum(state.hit_points, -static_cast<double>(fight.foe_weapon));
+    say_joined(console, 4, "He ", fight.monster_blow_word, "s you.");
     state.hits_against = stored_sum(state.hits_against, 1);
-    const double give_back = static_cast<double>(state.foe_weapon) / 9;
+    const double give_back = static_cast<double>(fight.foe_weapon) / 9;
     for (int k = 1; k <= state.armour; ++k)
       state.hit_points = stored_sum(state.hit_points, give_back);
   }
@@ -175,11 +175,11 @@ namespace {
     }
     // 10. A theft.
     if (fight.steals && one_in(random, 7100)) [[unlikely]] {
-      fight_theft(state, console);
+      fight_theft(state, console, fight.weapon);
     }
     // 11. A spell.
     if (fight.casts_spells && one_in(random, 5000)) [[unlikely]] {
-      fight_spell(state, console);
+      fight_spell(state, console, fight.weapon);
     }
   }
   // 12. Panic. A failed flight keeps the player in the fight with the foe's blows landing about
@@ -236,8 +236,8 @@ long long run_fight_ticks(GameState& state, Console& console, FightState& fight,
   return ticks;
 }
 
-void run_fight(GameState& state, Console& console) {
-  FightState fight = set_up_fight(state, console);
+void run_fight(GameState& state, Console& console, int weapon) {
+  FightState fight = set_up_fight(state, console, weapon);
   run_fight_ticks(state, console, fight, std::numeric_limits<long long>::max());
   end_fight(state, console, fight);
 }

@@ -4,6 +4,7 @@
 // theft, a spell, a panic), so one KILL prints a burst of messages and then the outcome.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -19,9 +20,8 @@ void compute_armour(GameState& state);
 std::string_view player_blow_word_for(double weapon);
 std::string_view monster_blow_word_for(double weapon);
 
-// Sets state.foe_weapon to the weapon of the monster in the current room and
-// state.monster_blow_word to that weapon's word ("slap" .. "OBLITERATE").
-void choose_monster_blow_word(GameState& state);
+// The word of the weapon of the monster in the current room ("slap" .. "OBLITERATE").
+std::string_view choose_monster_blow_word(const GameState& state);
 
 // What one fight keeps besides the game state; it is dropped when the fight ends, so the foe
 // meets the player at its full table hit points in the next fight.
@@ -30,8 +30,10 @@ struct FightState {
   float foe_start_hp = 0;  // set to 0 once the foe's low-hit-points message is given
   float foe_low_said = 0;
   float kill_score = 0;  // fixed at the start of the fight
+  float foe_weapon = 0;  // the damage of the foe's blow
   std::string_view player_blow_word;
-  float fled = 0;     // 1 when the player runs away or refused to fight
+  std::string monster_blow_word;  // with an "e" where the foe's message needs one
+  float fled = 0;                 // 1 when the player runs away or refused to fight
   float warn_hp = 0;  // the player's low-hit-points warning comes below this; -100 once given
   float foe_odds_shift =
       0;  // taken from 1000 in the odds of the foe's blows; 990..994 after a panic
@@ -50,12 +52,12 @@ struct FightState {
   bool has_extra_chances = false;  // any of the three above
 };
 
-// One whole fight against the room's monster with item state.weapon_no (carried), foe set.
-void run_fight(GameState& state, Console& console);
+// One whole fight against the room's monster with item `weapon` (carried), foe set.
+void run_fight(GameState& state, Console& console, int weapon);
 
 // The phases of run_fight, for the tests and the benchmarks. The set-up may already end the
 // fight (a weapon that is not one); ticks run while fight_goes_on() holds, and the end scores.
-FightState set_up_fight(GameState& state, Console& console);
+FightState set_up_fight(const GameState& state, Console& console, int weapon);
 inline bool fight_goes_on(const GameState& state, const FightState& fight) {
   return fight.foe_hp > 0 && state.hit_points > 0 && fight.fled == 0;
 }

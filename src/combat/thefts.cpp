@@ -19,10 +19,6 @@ const std::string& monster_name(const GameState& state) {
   return state.monsters[static_cast<size_t>(row)].name;
 }
 
-int weapon_row(const GameState& state) {
-  return is_row(state.weapon_no, kItemCount) ? static_cast<int>(to_index(state.weapon_no)) : 0;
-}
-
 // Only strength-2 items (the keys, the cup, the ARMOUR, the SPIRAL OF TRUTH, the LANTERN) are
 // safe from junking.
 bool protected_item(const GameState& state, int item) {
@@ -58,10 +54,9 @@ std::optional<int> candidate_search(const GameState& state, RandomSource& random
   }
 }
 
-void fight_theft(GameState& state, Console& console) {
+void fight_theft(GameState& state, Console& console, int weapon) {
   RandomSource& random = console.random();
   Room& room = state.here();
-  const int weapon = weapon_row(state);
   if (room.object == 0) {
     console.set_colour(10);
     const std::optional<int> grab =
@@ -88,7 +83,7 @@ void fight_theft(GameState& state, Console& console) {
   finish_event(console);
 }
 
-void fight_spell(GameState& state, Console& console) {
+void fight_spell(GameState& state, Console& console, int weapon) {
   Room& courtyard = state.rooms[1];
   if (courtyard.object > 0) make_room_at_merlin(state);
   if (courtyard.object > 0) return;
@@ -96,7 +91,7 @@ void fight_spell(GameState& state, Console& console) {
   RandomSource& random = console.random();
   const std::optional<int> sent =
       candidate_search(state, random, static_cast<int>(draw(random, kItemCount)));
-  if (!sent || *sent == 0 || *sent == weapon_row(state)) return;
+  if (!sent || *sent == 0 || *sent == weapon) return;
   courtyard.object = static_cast<float>(*sent);
   state.carried[static_cast<size_t>(*sent)] = 0;
   report(console, monster_name(state), " casts a spell - your ", item_name(state, *sent),

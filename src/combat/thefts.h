@@ -17,11 +17,11 @@ std::optional<int> candidate_search(const GameState& state, RandomSource& random
 // A thief's grab during a fight: into the room when it has no object, else (or when the grab
 // finds nothing) a junking that destroys an item. Never takes the weapon, and never junks an
 // item of strength 2. One message and a pause when something happens.
-void fight_theft(GameState& state, Console& console);
+void fight_theft(GameState& state, Console& console, int weapon);
 
 // A spell that sends one carried item (never the weapon) back to room 1, after moving room 1's
 // own object to the first free one of rooms 2 to 6. Nothing happens when none is free.
-void fight_spell(GameState& state, Console& console);
+void fight_spell(GameState& state, Console& console, int weapon);
 
 // Moves room 1's object to the first of rooms 2 to 6 that holds none, if there is one.
 void make_room_at_merlin(GameState& state);

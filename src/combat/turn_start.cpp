@@ -17,16 +17,15 @@ bool is_arrival_thief(int monster) {
 }
 
 // 1. A thief takes an item into his room when it holds none. The green scroll goes first.
-void thief_steals(GameState& state, Console& console) {
-  state.thief_present = 0;
+// Returns whether a thief is there, for the junking that follows.
+bool thief_steals(GameState& state, Console& console) {
   Room& room = state.here();
   const int thief = row_or_zero(room.monster, kMonsterCount);
-  if (!is_arrival_thief(thief)) return;
-  state.thief_present = 1;
-  if (room.object != 0) return;
+  if (!is_arrival_thief(thief)) return false;
+  if (room.object != 0) return true;
   console.set_colour(10);
   const std::optional<int> taken = candidate_search(state, console.random(), item::kGreenScroll);
-  if (!taken || *taken <= 0) return;
+  if (!taken || *taken <= 0) return true;
   room.object = static_cast<float>(*taken);
   state.carried[static_cast<size_t>(*taken)] = 0;
   console.print_text(state.monsters[static_cast<size_t>(thief)].name + " steals " +
@@ -34,6 +33,7 @@ void thief_steals(GameState& state, Console& console) {
   console.end_line();
   state.carried[item::kNothing] = 1;
   console.set_colour(7);
+  return true;
 }
 
 // 2. One chance in 11 that a thief destroys what lies in his room, unless its strength is 2;
@@ -41,7 +41,7 @@ void thief_steals(GameState& state, Console& console) {
 void thief_junks(GameState& state, Console& console) {
   Room& room = state.here();
   // Only a developer command can leave a number here that names no item; it is left alone.
-  if (room.object == 0 || !is_row(room.object, kItemCount) || state.thief_present != 1) return;
+  if (room.object == 0 || !is_row(room.object, kItemCount)) return;
   const Item& object = state.items[static_cast<size_t>(to_index(room.object))];
   if (object.strength == 2) return;
   if (!one_in(console.random(), 11)) return;
@@ -95,8 +95,7 @@ void phoenix_rises(GameState& state, Console& console) {
 }  // namespace
 
 void run_turn_start_events(GameState& state, Console& console) {
-  thief_steals(state, console);
-  thief_junks(state, console);
+  if (thief_steals(state, console)) thief_junks(state, console);
   merlin_heals(state, console);
   merlin_flashes(state, console);
   phoenix_rises(state, console);

@@ -95,16 +95,13 @@ void get(GameState& state, Console& console) {
   if (line_begins(state.command, "GET")) pick_up_object(state, console);
 }
 void drop(GameState& state, Console& console) {
-  if (!line_begins(state.command, "DROP ")) return;
-  state.object_no = static_cast<float>(number_argument(state.command, 2));
-  drop_item(state, console);
+  if (line_begins(state.command, "DROP ")) drop_item(state, console, item_argument(state.command));
 }
 void examine(GameState& state, Console& console) {
   if (!line_begins(state.command, "EX")) return;
-  state.object_no = static_cast<float>(number_argument(state.command, 2));
-  if (state.object_no > 0 && state.object_no <= kItemCount) {
-    examine_item(state, console, static_cast<int>(to_index(state.object_no)));
-  }
+  const float item = item_argument(state.command);
+  if (item > 0 && item <= kItemCount)
+    examine_item(state, console, static_cast<int>(to_index(item)));
 }
 
 // 18. The number is taken even when the attack does not go on; a weapon that is not carried (or
@@ -113,15 +110,15 @@ void attack(GameState& state, Console& console) {
   if (!line_begins(state.command, "KI")) return;
   const int monster = monster_here(state);
   if (monster == 0) return;
-  state.weapon_no = static_cast<float>(number_argument(state.command, 2));
-  if (!state.carries(state.weapon_no)) return;
+  const float weapon = item_argument(state.command);
+  if (!state.carries(weapon)) return;
   console.print_text("You attack ");
   console.print_text(monster_row(state, monster).name);
   console.print_text(" with ");
-  console.print_text(item_row(state, state.weapon_no).name);
+  console.print_text(item_row(state, weapon).name);
   console.end_line();
   state.foe = state.here().monster;
-  run_fight(state, console);
+  run_fight(state, console, static_cast<int>(to_index(weapon)));
 }
 
 void consider_monster(GameState& state, Console& console) {

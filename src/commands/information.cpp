@@ -85,13 +85,12 @@ void show_player_stats(GameState& state, Console& console) {
 void show_monster_stats(GameState& state, Console& console) {
   const int monster = monster_here(state);
   if (monster == 0) return;
-  choose_monster_blow_word(state);
   const Monster& row = monster_row(state, monster);
   console.print_text(row.name);
   console.print_text(" has ");
   console.print_number(row.hit_points);
   console.print_text(" hit points and his weapon can ");
-  console.print_text(state.monster_blow_word);
+  console.print_text(choose_monster_blow_word(state));
   console.print_text(" you.");
   console.end_line();
 }

@@ -18,6 +18,12 @@ inline bool line_begins(std::string_view line, std::string_view word) {
   return line.starts_with(word);
 }
 
+// The item number that DROP, EX and KILL take from the last two characters, stored as every
+// number of the game is.
+inline float item_argument(std::string_view line) {
+  return static_cast<float>(number_argument(line, 2));
+}
+
 // The row of the monster in the current room, or 0 when there is none. A number that names no
 // row of the monster table (only a developer command can store one) counts as no monster, so no
 // verb reads outside the table.

@@ -46,10 +46,10 @@ void pick_up_object(GameState& state, Console& console) {
   room.object = 0;
 }
 
-void drop_item(GameState& state, Console& console) {
+void drop_item(GameState& state, Console& console, double number) {
   Room& room = state.here();
-  if (room.object != 0 || !state.carries(state.object_no)) return;
-  const long long item = to_index(state.object_no);
+  if (room.object != 0 || !state.carries(number)) return;
+  const long long item = to_index(number);
   console.print_text("You drop the ");
   console.print_text(item_row(state, item).name);
   console.end_line();

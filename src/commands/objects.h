@@ -16,9 +16,9 @@ void refuse_second_copy(GameState& state, Console& console);
 // Takes the room's object, if there is one.
 void pick_up_object(GameState& state, Console& console);
 
-// Drops item state.object_no into an empty room; an item not carried (any number outside the
-// item table included) or a room that already holds an object changes nothing.
-void drop_item(GameState& state, Console& console);
+// Drops item `number` into an empty room; an item not carried (any number outside the item
+// table included) or a room that already holds an object changes nothing.
+void drop_item(GameState& state, Console& console, double number);
 
 // Each eats its food when it is carried.
 void eat_cake(GameState& state, Console& console);

@@ -26,9 +26,9 @@ void create(GameState& state) {
   Room* room = room_here(state);
   if (room == nullptr) return;
   const double number = number_argument(state.command, 2);
-  state.weapon_no = static_cast<float>(number);
-  if (room->monster == 0 && is_row(number, kMonsterCount)) room->monster = state.weapon_no;
-  if (room->object == 0 && is_row(number, kItemCount)) room->object = state.weapon_no;
+  const auto stored = static_cast<float>(number);
+  if (room->monster == 0 && is_row(number, kMonsterCount)) room->monster = stored;
+  if (room->object == 0 && is_row(number, kItemCount)) room->object = stored;
 }
 
 // GOTO takes the last three characters, so "GOTO 05" and "GOTO  5" reach room 5 and "GOTO 5"
@@ -37,12 +37,11 @@ void create(GameState& state) {
 void go_to(GameState& state, Console& console) {
   if (!line_begins(state.command, "GOTO ")) return;
   const double number = number_argument(state.command, 3);
-  state.weapon_no = static_cast<float>(number);
   if (!is_on_the_map(number)) {
     refuse_room_off_the_map(state, console);
     return;
   }
-  state.current_room = state.weapon_no;
+  state.current_room = static_cast<float>(number);
 }
 
 // Only the confirmation command makes the marker name; anything else that reaches this step

@@ -106,13 +106,8 @@ struct GameState {
   // How to reach that file on this platform, handed in by the front end; not owned.
   ScoreFileSystem* score_files = nullptr;
 
-  // Working values of the commands and of the fight that outlive one stage.
+  // The monster of the last KILL; the end sequence names it as the killer.
   float foe = 0;
-  float weapon_no = 0;
-  float object_no = 0;
-  float thief_present = 0;
-  float foe_weapon = 0;           // set with monster_blow_word, shared by the fight and CON
-  std::string monster_blow_word;  // keeps its appended "e" until the next fight or CON
 
   // Lookups that turn a stored number into a row. The room number is checked by the callers
   // (the guards of the command chain keep it inside the map).

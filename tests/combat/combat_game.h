@@ -42,7 +42,7 @@ struct CombatGame : TestGame {
     state.rooms[2].monster = static_cast<float>(monster);
     state.foe = static_cast<float>(monster);
     state.carried[static_cast<size_t>(weapon)] = 1;
-    state.weapon_no = static_cast<float>(weapon);
+    this->weapon = weapon;
     return *this;
   }
   // Gives the elf (monster 1) other numbers, for a foe made to measure.
@@ -68,7 +68,7 @@ struct CombatGame : TestGame {
   std::vector<ScreenRow> fight(std::vector<double> values) {
     printed();
     script(std::move(values));
-    run_fight(state, console);
+    run_fight(state, console, weapon);
     expect_script_used();
     std::vector<ScreenRow> rows = terminal.rows();
     terminal.forget();
@@ -76,6 +76,8 @@ struct CombatGame : TestGame {
   }
 
   Room& room(int number) { return state.rooms[static_cast<size_t>(number)]; }
+
+  int weapon = 0;  // the item that KILL named
 };
 
 inline Lines texts(const std::vector<ScreenRow>& rows) {

@@ -60,9 +60,9 @@ TEST(FightSetUp, TheFoesWordGetsItsEAndTheBlowReadsRight) {
   for (const Case& c : cases) {
     CombatGame game;
     game.against_elf_with(1000, c.weapon, item::kAxe);
-    FightState fight = set_up_fight(game.state, game.console);
-    EXPECT_EQ(game.state.monster_blow_word, c.word);
-    EXPECT_EQ(game.state.foe_weapon, c.weapon);
+    FightState fight = set_up_fight(game.state, game.console, game.weapon);
+    EXPECT_EQ(fight.monster_blow_word, c.word);
+    EXPECT_EQ(fight.foe_weapon, c.weapon);
     game.script({kMiss, hit(1000), kMiss, kMiss});
     run_fight_tick(game.state, game.console, fight);
     const Lines lines = game.printed();
@@ -70,8 +70,7 @@ TEST(FightSetUp, TheFoesWordGetsItsEAndTheBlowReadsRight) {
     EXPECT_EQ(lines[0], c.message);
     EXPECT_EQ(game.state.hit_points, static_cast<float>(100.0 - c.weapon)) << c.weapon;
 
-    choose_monster_blow_word(game.state);
-    EXPECT_EQ(game.state.monster_blow_word, monster_blow_word_for(c.weapon));
+    EXPECT_EQ(choose_monster_blow_word(game.state), monster_blow_word_for(c.weapon));
   }
 }
 
@@ -94,7 +93,7 @@ TEST(FightSetUp, TheFoesWeaponAndNumberSelectItsExtraChances) {
   for (const Case& c : cases) {
     CombatGame game;
     game.against(c.monster, item::kAxe);
-    const FightState fight = set_up_fight(game.state, game.console);
+    const FightState fight = set_up_fight(game.state, game.console, game.weapon);
     EXPECT_EQ(fight.throws_fireballs, c.fireballs) << c.monster;
     EXPECT_EQ(fight.steals, c.steals) << c.monster;
     EXPECT_EQ(fight.casts_spells, c.spells) << c.monster;
@@ -107,7 +106,7 @@ TEST(FightSetUp, TheWarningThresholdFollowsTheStartingHitPoints) {
     CombatGame game;
     game.against(monster::kElf, item::kAxe);
     game.state.hit_points = hit_points;
-    const FightState fight = set_up_fight(game.state, game.console);
+    const FightState fight = set_up_fight(game.state, game.console, game.weapon);
     EXPECT_EQ(fight.warn_hp, warn) << hit_points;
     EXPECT_EQ(fight.foe_hp, 15);
     EXPECT_EQ(fight.kill_score, 5);
@@ -267,7 +266,7 @@ TEST(FightTick, EachStepRollsItsChanceAndActs) {
     for (const int item : c.also_carried) game.state.carried[static_cast<size_t>(item)] = 1;
     game.state.hit_roll = c.hit_roll;
     game.console.set_pauses(false);
-    FightState fight = set_up_fight(game.state, game.console);
+    FightState fight = set_up_fight(game.state, game.console, game.weapon);
     game.script(c.script);
     run_fight_tick(game.state, game.console, fight);
     game.expect_script_used();
@@ -281,7 +280,7 @@ TEST(FightTick, EachStepRollsItsChanceAndActs) {
 TEST(FightTick, BlowsAreCountedAndColoured) {
   CombatGame game;
   game.against(18, item::kFireballStaff);  // the dragon, weapon 6.1
-  FightState fight = set_up_fight(game.state, game.console);
+  FightState fight = set_up_fight(game.state, game.console, game.weapon);
   game.script({hit(1000), hit(6000), 0.0, kMiss, hit(1000), hit(8500), 0.0});
   run_fight_tick(game.state, game.console, fight);
   game.expect_script_used();
@@ -306,7 +305,7 @@ TEST(FightEnd, AWeaponBelowStrengthThreeIsRefusedAsAFlight) {
     game.state.points = 100;
     game.console.set_colour(13);
     game.script({});
-    run_fight(game.state, game.console);
+    run_fight(game.state, game.console, game.weapon);
     game.expect_script_used();  // not even the spare: no draw at all
     const std::vector<ScreenRow> rows = game.terminal.rows();
     ASSERT_EQ(texts(rows),

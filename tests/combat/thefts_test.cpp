@@ -117,7 +117,7 @@ TEST(FightTheft, StealsIntoAnEmptyRoomOrJunksAnUnprotectedItem) {
     for (const int item : c.carried) game.state.carried[static_cast<size_t>(item)] = 1;
     game.room(6).object = c.room_object;
     game.script(c.script);
-    fight_theft(game.state, game.console);
+    fight_theft(game.state, game.console, game.weapon);
     game.expect_script_used();
     const std::vector<ScreenRow> rows = game.terminal.rows();
     EXPECT_EQ(texts(rows), c.printed);
@@ -149,7 +149,7 @@ TEST(FightTheft, GivesItemZeroBackAfterATheftOnly) {
     game.state.carried[item::kNothing] = 0;
     if (room_full) game.room(2).object = item::kCrossbow;
     game.script({pick(item::kRedScroll, 40)});  // the grab, or the junking
-    fight_theft(game.state, game.console);
+    fight_theft(game.state, game.console, game.weapon);
     game.expect_script_used();
     EXPECT_EQ(game.state.carried[item::kRedScroll], 0);
     EXPECT_EQ(game.state.carried[item::kNothing], room_full ? 0 : 1);
@@ -163,7 +163,7 @@ TEST(FightSpell, SendsAnItemToMerlinAfterMakingRoomThere) {
   game.against(monster::kObiWan, 35).holding({item::kKey, item::kRedScroll});
   game.state.carried[item::kNothing] = 0;
   game.script({pick(item::kKey, 40)});
-  fight_spell(game.state, game.console);
+  fight_spell(game.state, game.console, game.weapon);
   game.expect_script_used();
   const std::vector<ScreenRow> rows = game.terminal.rows();
   ASSERT_EQ(texts(rows), Lines{"Obi-Wan Kenobi casts a spell - your KEY is returned to Merlin!"});
@@ -194,7 +194,7 @@ TEST(FightSpell, DoesNothingWithoutRoomAtMerlinOrWithoutACandidate) {
     game.against(monster::kObiWan, 35).holding({item::kRedScroll});
     for (const int room : c.full_rooms) game.room(room).object = item::kCake;
     game.script(c.script);
-    fight_spell(game.state, game.console);
+    fight_spell(game.state, game.console, game.weapon);
     game.expect_script_used();
     EXPECT_EQ(game.printed(), Lines{});
     EXPECT_EQ(game.room(1).object, c.room1_after);

@@ -76,7 +76,6 @@ TEST(TurnStart, AThiefTakesTheGreenScrollFirstAndMayJunkWhatLiesInHisRoom) {
     game.room(20).object = c.object;
     EXPECT_EQ(events(game, c.script), c.printed);
     EXPECT_EQ(game.room(20).object, c.object_after);
-    EXPECT_EQ(game.state.thief_present, 1);
     for (const int item : c.carried) {
       EXPECT_EQ(game.state.carried[static_cast<size_t>(item)], item == c.taken ? 0 : 1) << item;
     }
@@ -116,7 +115,6 @@ TEST(TurnStart, TheArrivalThievesAreFourMonsters) {
     const Lines lines =
         events(game, thief ? std::vector<double>{kMiss, kMiss} : std::vector<double>{kMiss});
     EXPECT_EQ(lines.size(), thief ? 2u : 1u) << monster;
-    EXPECT_EQ(game.state.thief_present, thief ? 1 : 0);
   }
 }
 
@@ -191,9 +189,8 @@ TEST(TurnStart, ThePhoenixRisesFromItsAshesFourTimesAtMost) {
     EXPECT_FLOAT_EQ(phoenix.weapon, life.weapon);  // sums of floats, a few units off the literal
     EXPECT_EQ(phoenix.points, life.points);
     EXPECT_EQ(kill_score_of(game.state, monster::kPhoenix), life.kill_score);
-    game.state.weapon_no = item::kAxe;
-    EXPECT_EQ(set_up_fight(game.state, game.console).steals, life.steals);
-    EXPECT_TRUE(set_up_fight(game.state, game.console).throws_fireballs);
+    EXPECT_EQ(set_up_fight(game.state, game.console, item::kAxe).steals, life.steals);
+    EXPECT_TRUE(set_up_fight(game.state, game.console, item::kAxe).throws_fireballs);
     game.room(115).monster = 0;  // killed again
   }
   EXPECT_EQ(game.state.phoenix_rebirths, 4);

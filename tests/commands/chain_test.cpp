@@ -140,7 +140,6 @@ TEST(CommandChain, StagesMeetInTheirOrderOnOneLine) {
     EXPECT_EQ(printed[0], "He wouldn't like it...");
     EXPECT_EQ(printed[1], "You attack an elf with NOTHING");
     EXPECT_EQ(game.state.foe, monster::kElf);
-    EXPECT_EQ(game.state.weapon_no, 0);
   }
   {
     // The cake is eaten on the line that picked it up.
@@ -294,25 +293,27 @@ TEST(CommandChain, KillTakesItsNumberAndAttacksOnlyWithACarriedItem) {
     int room;
     int item;
     const char* line;
-    const char* attack;  // the first line printed, or null for none
-    float weapon_no;     // 77: the line left it alone
+    const char* attack = nullptr;  // the first line printed, or none
   };
   const Case cases[] = {
-      {2, item::kAxe, "KILL 9", "You attack an elf with AXE", 9},
-      {2, 0, "KILL 9", nullptr, 9},             // not carried
-      {22, item::kAxe, "KILL 9", nullptr, 77},  // no monster: the number is not even taken
-      {2, 0, "KI", "You attack an elf with NOTHING", 0},
-      {2, item::kAxe, "KILL9", "You attack an elf with NOTHING", 0},  // "L9" reads as 0
+      {.room = 2, .item = item::kAxe, .line = "KILL 9", .attack = "You attack an elf with AXE"},
+      {.room = 2, .item = 0, .line = "KILL 9"},            // not carried
+      {.room = 22, .item = item::kAxe, .line = "KILL 9"},  // no monster
+      {.room = 2, .item = 0, .line = "KI", .attack = "You attack an elf with NOTHING"},
+      // "L9" reads as 0
+      {.room = 2, .item = item::kAxe, .line = "KILL9", .attack = "You attack an elf with NOTHING"},
       // Two characters give -9..99; numbers outside the item table are never carried.
-      {2, 0, "KILL 99", nullptr, 99},
-      {2, 0, "KILL -5", nullptr, -5},
-      {3, item::kAxe, "KILL 9", "You attack a gatecrusher with AXE", 9},
+      {.room = 2, .item = 0, .line = "KILL 99"},
+      {.room = 2, .item = 0, .line = "KILL -5"},
+      {.room = 3,
+       .item = item::kAxe,
+       .line = "KILL 9",
+       .attack = "You attack a gatecrusher with AXE"},
   };
   for (const Case& c : cases) {
     CommandGame game;
     game.in(c.room);
     if (c.item != 0) game.holding({c.item});
-    game.state.weapon_no = 77;
     const float monster = game.room(c.room).monster;
     const Lines printed = game.dispatch(c.line);
     if (c.attack == nullptr) {
@@ -323,7 +324,6 @@ TEST(CommandChain, KillTakesItsNumberAndAttacksOnlyWithACarriedItem) {
       EXPECT_EQ(printed[0], c.attack) << c.line;
       EXPECT_EQ(game.state.foe, monster) << c.line;
     }
-    EXPECT_EQ(game.state.weapon_no, c.weapon_no) << c.room << " " << c.line;
   }
 }
 

@@ -115,8 +115,7 @@ TEST(Information, ConShowsTheMonstersFigures) {
   game.in(2);
   const Lines printed = game.dispatch("CONSIDER");
   ASSERT_EQ(printed.size(), 1u);
-  EXPECT_EQ(printed[0], "an elf has  15  hit points and his weapon can " +
-                            game.state.monster_blow_word + " you.");
+  EXPECT_EQ(printed[0], "an elf has  15  hit points and his weapon can slap you.");
   game.in(22);
   EXPECT_EQ(game.dispatch("CON"), Lines{});
 }
@@ -165,7 +164,6 @@ TEST(Information, ExamineTellsWhatAnItemIs) {
   EXPECT_EQ(rows[1].colours.front(), 7);
   for (size_t r = 2; r < rows.size(); ++r) EXPECT_EQ(rows[r].colours.front(), 6) << r;
   EXPECT_EQ(game.console.colour(), 6);
-  EXPECT_EQ(game.state.object_no, 11);
 }
 
 }  // namespace

@@ -48,7 +48,6 @@ TEST(Objects, DropNeedsACarriedItemAndAnEmptyRoom) {
   CommandGame game;
   game.in(22).holding({item::kAxe});
   game.dispatch("DROP 9");
-  EXPECT_EQ(game.state.object_no, 9);
   EXPECT_EQ(game.dispatch("GET"), Lines{"You pick up the AXE"});
 }
 
