@@ -1,15 +1,21 @@
 // marrowen on a POSIX system: the choice of screen back end for the terminal or the pipes, and
 // the exit status. This is the only place that knows about argv and exit codes.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
+#include "console/line_source.h"
 #include "console/plain_terminal.h"
+#include "console/transcript_terminal.h"
 #include "options/program_options.h"
 #include "posix/ansi_terminal.h"
+#include "posix/fd_stream.h"
 #include "posix/posix_score_files.h"
 #include "posix/system_clock.h"
 
@@ -29,6 +35,18 @@ int main(int argc, char** argv) {
   marrowen::PosixScoreFiles score_files;
   options.game.score_files = &score_files;
 
+  // Opened before the screen is taken over, so that a bad name is said on a normal terminal.
+  int transcript_fd = -1;
+  if (!options.transcript_path.empty()) {
+    transcript_fd =
+        open(options.transcript_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (transcript_fd < 0) {
+      std::fprintf(stderr, "marrowen: cannot open the transcript '%s': %s\n",
+                   options.transcript_path.c_str(), std::strerror(errno));
+      return marrowen::kExitUsage;
+    }
+  }
+
   std::unique_ptr<marrowen::Terminal> terminal;
   if (options.colour == ColourChoice::kAlways) {
     terminal = marrowen::make_ansi_terminal(STDIN_FILENO, STDOUT_FILENO, true);
@@ -36,7 +54,16 @@ int main(int argc, char** argv) {
     const bool colour = options.colour == ColourChoice::kAuto && !marrowen::no_color_set();
     terminal = marrowen::make_ansi_terminal(STDIN_FILENO, STDOUT_FILENO, colour);
   } else {
-    terminal = std::make_unique<marrowen::PlainTerminal>(stdin, stdout);
+    // Standard input is read in blocks, so that the back end knows when a line is already
+    // there and writes its output out only before a read that waits.
+    terminal = std::make_unique<marrowen::PlainTerminal>(
+        std::make_unique<marrowen::BufferedLineSource>(
+            std::make_unique<marrowen::FdByteSource>(STDIN_FILENO)),
+        std::make_unique<marrowen::FdByteSink>(STDOUT_FILENO, false));
+  }
+  if (transcript_fd >= 0) {
+    terminal = std::make_unique<marrowen::TranscriptTerminal>(
+        std::move(terminal), std::make_unique<marrowen::FdByteSink>(transcript_fd, true));
   }
   marrowen::SystemClock clock;
   return marrowen::run_game(std::move(terminal), clock, options);
