@@ -1,4 +1,5 @@
-// The raw-mode line editor fed key bytes. Header bytes: the longest line (1 to 256 characters),
+// The line editor fed key bytes (wide characters, combining marks and the history of earlier
+// lines included). Header bytes: the longest line (1 to 256 characters),
 // the column where the typing starts (1 to 81), a byte value that stands for "no key came for
 // a while" (the time out after an Escape) and one that stands for a redraw after the program was
 // suspended; every other byte is a key. A new editor takes over after each line end.
@@ -14,7 +15,7 @@
 #include <string_view>
 
 #include "console/line_editor.h"
-#include "console/terminal.h"
+#include "console/text_width.h"
 
 namespace {
 
@@ -37,9 +38,19 @@ struct ScreenModel {
         column = 1;
       } else if (byte == '\n') {
         ++row;
-      } else if ((byte & 0xC0) != 0x80) {  // a character starts; continuation bytes take no room
-        if (byte < 0x20 || byte == 0x7f || column > kWidth) broken();
-        ++column;
+      } else if (byte == '\b') {
+        broken();  // the stream echo is for pipes, not for this screen
+      } else if (!marrowen::is_utf8_continuation(byte)) {
+        // A character with the continuation bytes after it.
+        if (byte < 0x20 || byte == 0x7f) broken();
+        size_t next = i;
+        const int width = marrowen::char_columns(marrowen::next_utf8_char(echo, next));
+        while (i + 1 < echo.size() &&
+               marrowen::is_utf8_continuation(static_cast<unsigned char>(echo[i + 1]))) {
+          ++i;
+        }
+        if (column + width - 1 > kWidth) broken();
+        column += width;
       }
     }
   }
@@ -76,16 +87,28 @@ struct ScreenModel {
   }
 };
 
-// Where the cursor belongs after `chars` characters typed from `start_column`.
-void expect_cursor_after(const ScreenModel& screen, int start_column, size_t chars) {
+// Where the cursor belongs after `text` typed from `start_column`: each character with the
+// continuation bytes after it, a wide one that does not fit going on to the next row. A last
+// character still awaiting bytes (`pending`) is not shown yet.
+void expect_cursor_after(const ScreenModel& screen, int start_column, std::string_view text,
+                         bool pending) {
   int row = 0;
   int column = start_column;
-  if (chars > 0) {
-    // The cell of the last character, counted from column 1 of the prompt's row; a start in
-    // column 81 puts the first character at the start of the next row.
-    const int cell = start_column - 1 + static_cast<int>(chars) - 1;
-    row = cell / kWidth;
-    column = cell % kWidth + 2;
+  for (size_t i = 0; i < text.size();) {
+    size_t next = i;
+    const int width = marrowen::char_columns(marrowen::next_utf8_char(text, next));
+    size_t end = i + 1;
+    while (end < text.size() &&
+           marrowen::is_utf8_continuation(static_cast<unsigned char>(text[end]))) {
+      ++end;
+    }
+    if (end == text.size() && pending) break;
+    if (width > 0 && column + width - 1 > kWidth) {
+      ++row;
+      column = 1;
+    }
+    column += width;
+    i = end;
   }
   // After the last column, column 80 does as well as the pending wrap: the editor puts a line
   // end before the next character either way, and a deletion moves to column 80 by number.
@@ -96,7 +119,7 @@ void expect_cursor_after(const ScreenModel& screen, int start_column, size_t cha
 
 void check_line(const marrowen::LineEditor& editor, size_t max_chars) {
   const std::string& text = editor.text();
-  if (marrowen::display_width(text) > max_chars) broken();
+  if (marrowen::text_chars(text) > max_chars) broken();
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7f) broken();
@@ -112,7 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t silence = data[2];
   const uint8_t resume = data[3];
 
-  marrowen::LineEditor editor(max_chars, start_column);
+  // Finished lines go into a history, so that Up and Down bring them back.
+  marrowen::LineHistory history;
+  marrowen::LineEditor editor(max_chars, start_column, &history);
   ScreenModel screen;
   screen.column = start_column;
   for (size_t i = 4; i < size; ++i) {
@@ -126,14 +151,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const marrowen::LineEditor::Step step = editor.feed(byte);
       if (step != marrowen::LineEditor::Step::kReading) {
         check_line(editor, max_chars);
-        editor = marrowen::LineEditor(max_chars, start_column);
+        history.add(editor.text());
+        editor = marrowen::LineEditor(max_chars, start_column, &history);
         screen = ScreenModel{0, start_column};
         continue;
       }
     }
     screen.play(editor.take_echo());
     check_line(editor, max_chars);
-    expect_cursor_after(screen, start_column, marrowen::display_width(editor.text()));
+    expect_cursor_after(screen, start_column, editor.text(), editor.char_pending());
   }
   return 0;
 }

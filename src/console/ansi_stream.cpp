@@ -26,6 +26,8 @@ std::string cursor_position(int row, int column) {
 
 std::string cursor_column(int column) { return "\x1b[" + std::to_string(column) + 'G'; }
 
+std::string cursor_up(int rows) { return "\x1b[" + std::to_string(rows) + 'A'; }
+
 void AnsiStream::set_colour(int colour) {
   if (!colour_ || colour == shown_colour_) return;
   bytes_ += colour_sequence(colour);

@@ -25,6 +25,8 @@ std::string colour_sequence(int colour);
 std::string cursor_position(int row, int column);
 // Cursor to `column` of its own row.
 std::string cursor_column(int column);
+// Cursor up `rows` rows, in its column.
+std::string cursor_up(int rows);
 
 class AnsiStream {
  public:

@@ -4,21 +4,39 @@
 
 #include "console/ansi_stream.h"
 #include "console/line_source.h"
+#include "console/text_width.h"
 
 namespace marrowen {
 
 namespace {
 
-constexpr int kWidth = 80;
+constexpr int kWidth = kScreenWidth;
 constexpr unsigned char kEscape = 0x1b;
 constexpr unsigned char kEndOfText = 0x04;  // Ctrl-D
 
+// Bytes of the UTF-8 character that `lead` starts (1 for a byte that starts none).
+size_t utf8_length(unsigned char lead) {
+  if (lead >= 0xC0 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF7) return 4;
+  return 1;
+}
+
 }  // namespace
 
-LineEditor::LineEditor(size_t max_chars, int start_column)
+void LineHistory::add(const std::string& line) {
+  if (line.empty() || (!lines_.empty() && lines_.back() == line)) return;
+  lines_.push_back(line);
+  if (lines_.size() > kMaxLines) lines_.pop_front();
+}
+
+LineEditor::LineEditor(size_t max_chars, int start_column, const LineHistory* history, Echo echo)
     : max_chars_(max_chars),
+      history_(history),
+      echo_style_(echo),
       start_column_(std::clamp(start_column, 1, kWidth + 1)),
-      column_(start_column_) {}
+      column_(start_column_),
+      recalled_(history != nullptr ? history->size() : 0) {}
 
 std::string LineEditor::take_echo() {
   std::string echo;
@@ -34,27 +52,26 @@ LineEditor::Step LineEditor::feed(unsigned char byte) {
       if (byte == '[') {
         escape_ = Escape::kControlSequence;
         sequence_has_parameters_ = false;
-      } else if (byte == 'O') {
-        escape_ = Escape::kSingleShift;
-      } else if (byte == kEscape) {
-        delete_all();  // the first Escape stood alone; this one may start a sequence
-      } else {
-        escape_ = Escape::kNone;  // Alt and a key: ignored
+        return Step::kReading;
       }
-      return Step::kReading;
-    case Escape::kSingleShift:
+      if (byte == 'O') {
+        escape_ = Escape::kSingleShift;
+        sequence_has_parameters_ = false;
+        return Step::kReading;
+      }
+      // The Escape stood alone, and this byte is a key of its own (another Escape may start a
+      // sequence).
       escape_ = Escape::kNone;
-      if (byte == 'D') delete_last();
-      return Step::kReading;
+      delete_all();
+      break;
+    case Escape::kSingleShift:
     case Escape::kControlSequence:
       if (byte >= 0x40 && byte <= 0x7e) {
         escape_ = Escape::kNone;
-        // Only the plain Left arrow deletes; with parameters (Ctrl-Left and the like) it is
-        // another key.
-        if (byte == 'D' && !sequence_has_parameters_) delete_last();
+        key_in_sequence(byte);
         return Step::kReading;
       }
-      if (byte >= 0x20 && byte <= 0x3f) {
+      if (byte >= 0x20 && byte <= 0x3f && escape_ == Escape::kControlSequence) {
         sequence_has_parameters_ = true;
         return Step::kReading;
       }
@@ -66,10 +83,29 @@ LineEditor::Step LineEditor::feed(unsigned char byte) {
   return feed_key(byte);
 }
 
+void LineEditor::key_in_sequence(unsigned char final_byte) {
+  // Only the plain keys; with parameters (Ctrl-Left and the like) it is another key.
+  if (sequence_has_parameters_) return;
+  switch (final_byte) {
+    case 'D':  // Left
+      delete_last();
+      break;
+    case 'A':  // Up
+      recall(-1);
+      break;
+    case 'B':  // Down
+      recall(1);
+      break;
+    default:
+      break;
+  }
+}
+
 LineEditor::Step LineEditor::feed_key(unsigned char byte) {
   switch (byte) {
     case '\r':
     case '\n':
+      show_pending();
       return Step::kLineEnded;
     case 0x7f:
     case 0x08:
@@ -87,60 +123,125 @@ LineEditor::Step LineEditor::feed_key(unsigned char byte) {
 }
 
 void LineEditor::time_out() {
-  if (escape_ == Escape::kStarted) delete_all();
+  if (escape_ != Escape::kStarted) return;  // a sequence goes on to its final byte
   escape_ = Escape::kNone;
+  delete_all();
 }
 
 void LineEditor::redraw() {
   column_ = start_column_;
   rows_down_ = 0;
-  for (const char byte : line_) show(static_cast<unsigned char>(byte));
+  places_.clear();
+  const size_t end = pending_from_ != std::string::npos ? pending_from_ : line_.size();
+  size_t from = 0;
+  while (from < end) {
+    size_t to = from + 1;
+    while (to < end && is_utf8_continuation(static_cast<unsigned char>(line_[to]))) ++to;
+    show(from, to);
+    from = to;
+  }
 }
 
 void LineEditor::add(unsigned char byte) {
   const size_t before = line_.size();
   keep_typed_byte(line_, chars_, max_chars_, dropping_char_, byte);
-  if (line_.size() != before) show(byte);
+  if (line_.size() == before) return;
+  if (is_utf8_continuation(byte)) {
+    if (pending_from_ == std::string::npos) {
+      // A stray continuation byte goes with the character before it.
+      echo_ += static_cast<char>(byte);
+      ++places_.back().bytes;
+    } else if (line_.size() - pending_from_ ==
+               utf8_length(static_cast<unsigned char>(line_[pending_from_]))) {
+      show_pending();
+    }
+    return;
+  }
+  if (pending_from_ != std::string::npos) {  // one cut short by this byte
+    show(pending_from_, before);
+  }
+  pending_from_ = before;
+  if (utf8_length(byte) == 1) show_pending();
 }
 
-void LineEditor::show(unsigned char byte) {
-  const bool starts_char = (byte & 0xC0) != 0x80;
-  if (starts_char) {
-    if (column_ > kWidth) {
-      echo_ += "\r\n";
-      ++rows_down_;
-      column_ = 1;
-    }
-    ++column_;
+void LineEditor::show_pending() {
+  if (pending_from_ == std::string::npos) return;
+  show(pending_from_, line_.size());
+  pending_from_ = std::string::npos;
+}
+
+void LineEditor::show(size_t from, size_t to) {
+  size_t next = from;
+  const int width = char_columns(next_utf8_char(line_, next));
+  if (echo_style_ == Echo::kCursorControl && width > 0 && column_ + width - 1 > kWidth) {
+    echo_ += kAnsiLineEnd;
+    ++rows_down_;
+    column_ = 1;
   }
-  echo_ += static_cast<char>(byte);
+  places_.push_back({to - from, rows_down_, column_, width});
+  echo_.append(line_, from, to - from);
+  column_ += width;
 }
 
 void LineEditor::delete_last() {
-  if (chars_ == 0) return;
-  size_t end = line_.size();
-  while (end > 0 && (static_cast<unsigned char>(line_[end - 1]) & 0xC0) == 0x80) --end;
-  line_.resize(end > 0 ? end - 1 : 0);
-  --chars_;
+  show_pending();
+  if (places_.empty()) return;
+  // A character goes together with the marks combined with it.
+  Place gone = places_.back();
+  int columns = 0;
+  for (;;) {
+    gone = places_.back();
+    places_.pop_back();
+    line_.resize(line_.size() - gone.bytes);
+    --chars_;
+    columns += gone.width;
+    if (gone.width > 0 || places_.empty()) break;
+  }
   dropping_char_ = false;
 
-  // The character stands just left of the cursor, on the cursor's row: the cursor never rests
-  // in column 1 below the prompt's row (see below).
-  --column_;
-  echo_ += cursor_column(column_);
+  if (echo_style_ == Echo::kStream) {
+    const auto n = static_cast<size_t>(columns);
+    echo_ += std::string(n, '\b') + std::string(n, ' ') + std::string(n, '\b');
+    column_ = gone.column;
+    return;
+  }
+  echo_ += cursor_column(gone.column);
   echo_ += kAnsiEraseRow;
+  rows_down_ = gone.row;
+  column_ = gone.column;
   if (column_ == 1 && rows_down_ > 0) {
-    // Back to the end of the row above, as if its last column had just been written, so that
-    // the next character and the line end both go on to this row again.
-    echo_ += kAnsiCursorUp;
-    echo_ += cursor_column(kWidth);
+    // Back to the end of the row above, as if its last character had just been written, so that
+    // the next character and the line end both go on to this row again. The cursor never rests
+    // in column 1 below the prompt's row.
     --rows_down_;
-    column_ = kWidth + 1;
+    column_ = places_.empty() ? start_column_ : places_.back().column + places_.back().width;
+    echo_ += kAnsiCursorUp;
+    echo_ += cursor_column(std::min(column_, kWidth));
   }
 }
 
 void LineEditor::delete_all() {
-  while (chars_ > 0) delete_last();
+  while (!line_.empty()) delete_last();
+}
+
+void LineEditor::recall(int step) {
+  if (history_ == nullptr) return;
+  const size_t newest = history_->size();
+  if (step < 0) {
+    if (recalled_ == 0) return;
+    if (recalled_ >= newest) draft_ = line_;
+    --recalled_;
+    replace_line(history_->at(recalled_));
+  } else {
+    if (recalled_ >= newest) return;
+    ++recalled_;
+    replace_line(recalled_ == newest ? draft_ : history_->at(recalled_));
+  }
+}
+
+void LineEditor::replace_line(const std::string& text) {
+  delete_all();
+  for (const char byte : text) add(static_cast<unsigned char>(byte));
 }
 
 }  // namespace marrowen

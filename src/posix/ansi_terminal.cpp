@@ -19,9 +19,6 @@ namespace marrowen {
 namespace {
 
 constexpr int kScreenColumns = 80;
-// The bytes of a key's escape sequence come together; an Escape with nothing after it for this
-// long was the Escape key itself.
-constexpr int kEscapeWaitMs = 50;
 // Output is written out at the latest when this much has gathered.
 constexpr size_t kOutputLimit = 1 << 16;
 
@@ -43,7 +40,8 @@ class AnsiTerminal : public Terminal {
  private:
   void set_colour(int colour);
   std::optional<std::string> edit_line(size_t max_chars, int column, int colour);
-  // Draws the prompt's row and the line again on a fresh row, after the shell had the screen.
+  // Draws the prompt's row and the line again after a continue: on the shell's fresh row when
+  // the shell had the screen, over the rows of the input otherwise.
   void redraw(LineEditor& editor, int colour);
   // The next typed byte; kTimedOut when `wait_ms` (if not negative) passes first, kEnded at the
   // end of the input, kContinued when the program was stopped and continued meanwhile.
@@ -66,6 +64,7 @@ class AnsiTerminal : public Terminal {
   };
   std::vector<Piece> row_pieces_;
   int row_start_column_ = 1;
+  LineHistory history_;
 
   // Line input when the input is no terminal.
   std::FILE* in_file_ = nullptr;
@@ -80,7 +79,10 @@ class AnsiTerminal : public Terminal {
 };
 
 AnsiTerminal::AnsiTerminal(int in_fd, int out_fd, bool colour)
-    : in_fd_(in_fd), out_fd_(out_fd), session_(in_fd, out_fd, colour), output_(colour) {
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      session_(in_fd, out_fd, {reads_keys_itself(in_fd, out_fd), colour, "\r\n"}),
+      output_(colour) {
   if (!session_.raw()) {
     if (in_fd == STDIN_FILENO) {
       in_file_ = stdin;
@@ -158,6 +160,7 @@ void AnsiTerminal::flush() {
     }
   }
   output_.clear_bytes();
+  TtySession::set_row_open(row_started_);
 }
 
 std::optional<std::string> AnsiTerminal::read_line(size_t max_chars, int column, int colour) {
@@ -169,10 +172,11 @@ std::optional<std::string> AnsiTerminal::read_line(size_t max_chars, int column,
 
 std::optional<std::string> AnsiTerminal::edit_line(size_t max_chars, int column, int colour) {
   if (input_ended_) return std::nullopt;
-  LineEditor editor(max_chars, column);
+  LineEditor editor(max_chars, column, &history_);
   TtySession::continued();  // a stop before the prompt was drawn needs no redraw
+  TtySession::shell_had_screen();
   for (;;) {
-    const int byte = next_byte(editor.in_escape() ? kEscapeWaitMs : -1);
+    const int byte = next_byte(editor.in_escape() ? LineEditor::kEscapeWaitMs : -1);
     LineEditor::Step step = LineEditor::Step::kReading;
     if (byte == kEnded) {
       step = LineEditor::Step::kInputEnded;
@@ -192,6 +196,7 @@ std::optional<std::string> AnsiTerminal::edit_line(size_t max_chars, int column,
     if (typed_next_ == typed_end_ || step != LineEditor::Step::kReading) flush();
     if (step == LineEditor::Step::kLineEnded) {
       row_started_ = true;  // the Console ends the row
+      history_.add(editor.text());
       return editor.text();
     }
     if (step == LineEditor::Step::kInputEnded) {
@@ -202,7 +207,11 @@ std::optional<std::string> AnsiTerminal::edit_line(size_t max_chars, int column,
 }
 
 void AnsiTerminal::redraw(LineEditor& editor, int colour) {
-  // The shell left the cursor on a row of its own; the game's rows above stay as they are.
+  // After Ctrl-Z the shell left the cursor on a row of its own and the game's rows above stay as
+  // they are; after a continue alone the input's rows are drawn over.
+  if (!TtySession::shell_had_screen() && editor.rows_down() > 0) {
+    output_.raw(cursor_up(editor.rows_down()));
+  }
   output_.raw("\r");
   output_.raw(kAnsiEraseBelow);
   if (row_start_column_ > 1) output_.raw(cursor_column(row_start_column_));

@@ -1,5 +1,6 @@
 #include "posix/tty_session.h"
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ namespace {
 int session_in_fd = -1;  // the terminal in raw mode, or -1
 int session_out_fd = -1;
 bool session_resets_attributes = false;
+std::string_view session_row_end;
 termios cooked_modes{};
 termios raw_modes{};
 
@@ -26,9 +28,12 @@ volatile sig_atomic_t want_raw = 0;  // raw mode wanted whenever the program is 
 volatile sig_atomic_t raw_now = 0;
 volatile sig_atomic_t lost_attributes = 0;
 volatile sig_atomic_t was_continued = 0;
+volatile sig_atomic_t was_stopped = 0;
+volatile sig_atomic_t row_open = 0;
 
-constexpr std::array<int, 7> kHandledSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
-                                                SIGPIPE, SIGTSTP, SIGCONT};
+constexpr std::array<int, 12> kHandledSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
+                                                 SIGPIPE, SIGSEGV, SIGABRT, SIGBUS,
+                                                 SIGFPE,  SIGILL,  SIGTSTP, SIGCONT};
 std::array<struct sigaction, kHandledSignals.size()> previous_actions{};
 std::array<bool, kHandledSignals.size()> installed{};
 struct sigaction stop_action {};
@@ -45,15 +50,22 @@ void enter_raw() {
   if (tcsetattr(session_in_fd, TCSANOW, &raw_modes) == 0) raw_now = 1;
 }
 
-void put_terminal_back() {
+void put_out(std::string_view bytes) {
+  const ssize_t written = write(session_out_fd, bytes.data(), bytes.size());
+  static_cast<void>(written);  // nothing more can be done when the screen is gone
+}
+
+// `end_row`: the shell gets the screen now, so an open row is ended (after the reset, so that
+// the shell's row has its own colours).
+void put_terminal_back(bool end_row) {
   if (session_in_fd >= 0 && raw_now) {
     tcsetattr(session_in_fd, TCSANOW, &cooked_modes);
     raw_now = 0;
   }
-  if (session_resets_attributes) {
-    const ssize_t written =
-        write(session_out_fd, kAnsiResetAttributes.data(), kAnsiResetAttributes.size());
-    static_cast<void>(written);  // nothing more can be done when the screen is gone
+  if (session_resets_attributes) put_out(kAnsiResetAttributes);
+  if (end_row && row_open) {
+    put_out(session_row_end);
+    row_open = 0;
   }
 }
 
@@ -67,14 +79,15 @@ void raise_with_default_action(int signal_number) {
 }
 
 void on_fatal_signal(int signal_number) {
-  put_terminal_back();
+  put_terminal_back(true);
   raise_with_default_action(signal_number);
 }
 
 void on_stop(int) {
   const int saved_errno = errno;
-  put_terminal_back();
+  put_terminal_back(true);
   lost_attributes = 1;
+  was_stopped = 1;
   raise_with_default_action(SIGTSTP);  // the program stops here until it is continued
   sigaction(SIGTSTP, &stop_action, nullptr);
   enter_raw();  // when the stop was discarded (an orphaned process group), no SIGCONT comes
@@ -123,16 +136,24 @@ void restore_handlers() {
 
 }  // namespace
 
-TtySession::TtySession(int in_fd, int out_fd, bool reset_attributes) {
+bool reads_keys_itself(int in_fd, int out_fd) {
+  if (!isatty(in_fd)) return false;
+  if (isatty(out_fd)) return true;
+  struct stat out {};
+  return fstat(out_fd, &out) == 0 && (S_ISFIFO(out.st_mode) || S_ISSOCK(out.st_mode));
+}
+
+TtySession::TtySession(int in_fd, int out_fd, Setup setup) {
   if (session_live) return;
   owner_ = true;
   session_live = 1;
   session_out_fd = out_fd;
-  session_resets_attributes = reset_attributes;
+  session_resets_attributes = setup.reset_attributes;
+  session_row_end = setup.row_end;
   session_in_fd = -1;
-  // The raw-mode editor echoes to the output; when that is not a terminal (--color=always into
-  // a pipe) the keys are read in the terminal's own line mode, which shows them as they are typed.
-  if (isatty(in_fd) && isatty(out_fd) && tcgetattr(in_fd, &cooked_modes) == 0) {
+  row_open = 0;
+  was_stopped = 0;
+  if (setup.raw_input && isatty(in_fd) && tcgetattr(in_fd, &cooked_modes) == 0) {
     raw_modes = cooked_modes;
     raw_modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw_modes.c_lflag |= ISIG;
@@ -149,8 +170,9 @@ TtySession::TtySession(int in_fd, int out_fd, bool reset_attributes) {
 TtySession::~TtySession() {
   if (!owner_) return;
   want_raw = 0;
-  // The terminal first, the handlers after: a signal in between only restores it once more.
-  put_terminal_back();
+  // The terminal first, the handlers after: a signal in between only restores it once more. The
+  // owner ends its own rows at the end.
+  put_terminal_back(false);
   restore_handlers();
   session_in_fd = -1;
   session_live = 0;
@@ -161,6 +183,14 @@ bool TtySession::continued() {
   was_continued = 0;
   return true;
 }
+
+bool TtySession::shell_had_screen() {
+  if (!was_stopped) return false;
+  was_stopped = 0;
+  return true;
+}
+
+void TtySession::set_row_open(bool open) { row_open = open ? 1 : 0; }
 
 bool TtySession::attributes_lost() {
   if (!lost_attributes) return false;

@@ -1,22 +1,38 @@
 // Puts the player's terminal in raw mode for the editor and makes sure it comes back. While a
-// TtySession lives, the input terminal has ICANON and ECHO off (ISIG stays on, so Ctrl-C and
-// Ctrl-Z still signal) and reads return at every key. Every way out restores the terminal's own
-// settings and resets the screen attributes: the end of the session, SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT and SIGPIPE (which are then raised again with their default action, so the exit status
-// is the usual one). Ctrl-Z restores the terminal before the program stops, and raw mode comes
-// back when it is continued in the foreground.
+// TtySession with raw input lives, the input terminal has ICANON and ECHO off (ISIG stays on, so
+// Ctrl-C and Ctrl-Z still signal) and reads return at every key. Every way out restores the
+// terminal's own settings, resets the screen attributes and ends a row the game left open, so
+// that the shell's next text starts a row of its own: the end of the session, SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGPIPE and the crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE and SIGILL
+// (which are then raised again with their default action, so the exit status and any core dump
+// are the usual ones). Ctrl-Z does the same before the program stops, and raw mode comes back
+// when it is continued in the foreground.
 //
 // The signal handlers need a view of the session outside any object, so there can be only one
 // live session at a time; a second one made meanwhile changes nothing and handles no signal.
 #pragma once
 
+#include <string_view>
+
 namespace marrowen {
+
+// True when the keys of `in_fd` are best read one by one with the game's own echo: the input is
+// a terminal, and the output is that screen or a pipe (whose reader, `tee` say, shows it). Into
+// a file the terminal's own line mode shows the keys instead.
+bool reads_keys_itself(int in_fd, int out_fd);
 
 class TtySession {
  public:
-  // `in_fd` is put in raw mode when it is a terminal. `reset_attributes`: write ESC[0m to
-  // `out_fd` on the way out (not when colour is off: then no escape byte is written at all).
-  TtySession(int in_fd, int out_fd, bool reset_attributes);
+  struct Setup {
+    bool raw_input = false;  // put `in_fd` in raw mode (when it is a terminal)
+    // Write ESC[0m to `out_fd` on the way out (not when colour is off: then no escape byte is
+    // written at all).
+    bool reset_attributes = false;
+    // What ends an open row on the way out.
+    std::string_view row_end = "\r\n";
+  };
+
+  TtySession(int in_fd, int out_fd, Setup setup);
   ~TtySession();
   TtySession(const TtySession&) = delete;
   TtySession& operator=(const TtySession&) = delete;
@@ -28,9 +44,14 @@ class TtySession {
   // meanwhile, so the next text must set its colour again.
   static bool attributes_lost();
   // True once after the program was continued. With a raw input a stop and a continue also end
-  // a waiting read with EINTR, so that the editor can show its line again at once (the screen
-  // below it was the shell's meanwhile).
+  // a waiting read with EINTR, so that the editor can show its line again at once.
   static bool continued();
+  // True once after a stop by Ctrl-Z: the shell had the screen and its cursor is on a row of its
+  // own. A continue without such a stop (SIGSTOP, or SIGCONT alone) leaves the game's rows as
+  // they were.
+  static bool shell_had_screen();
+  // Whether the screen's cursor stands on a row the game has begun, to be ended on the way out.
+  static void set_row_open(bool open);
 
  private:
   bool owner_ = false;

@@ -1,11 +1,14 @@
-// The raw-mode line editor's keys, fed byte by byte: what the line keeps, and what the screen
-// shows while it is edited (also when the text runs over the end of the prompt's row).
+// The line editor's keys, fed byte by byte: what the line keeps, the history, and what the screen
+// shows while it is edited (also when the text runs over the end of the prompt's row, and with
+// wide characters).
 #include "console/line_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "console/text_width.h"
 
 namespace marrowen {
 namespace {
@@ -40,10 +43,16 @@ TEST(LineEditor, KeysMakeTheLine) {
       {"GETX\x1bOD\r", "GET"},                             // Left in cursor-key mode
       {"\x7f\x1b[DN\r", "N"},                              // nothing to delete
       {"GE\x1b[C\x1b[A\x1b[3~\x1b[1;5D\x1bOPT\r", "GET"},  // other keys' sequences ignored
-      {"G\tE\x01T\x1bx\r", "GET"},                         // control keys and Alt-x ignored
+      {"G\tE\x01T\x15\x17\r", "GET"},                      // Tab, Ctrl-A, Ctrl-U, Ctrl-W ignored
       {"BOB\x1b\x1b[DANN\r", "ANN"},                       // Escape, then a sequence
+      {"BOB\x1b"
+       "ANN\r",
+       "ANN"},                                             // a key right after a lone Escape
+      {"GE\x1b[H\x1b[F\x1b[4~T\x1b[1;2A\r", "GET"},        // Home, End, shifted Up ignored
       {"ab\004c\r", "abc"},                                // Ctrl-D inside a line
       {"AB\x1b[\r", "AB"},                                 // a sequence cut short by Enter
+      {"\xe6\xbc\xa2\xef\xbc\xa1\x7f\r", "\xe6\xbc\xa2"},  // wide characters
+      {"e\xcc\x81x\x7f\x7f\r", ""},                        // a combining mark goes with its letter
       {"Caf\xc3\xa9\x7f\r", "Caf"},                        // a UTF-8 character deleted whole
       {"\xc3\xa9\xe2\x82\xac\x7f\r", "\xc3\xa9"},
       {"lower case n\r", "lower case n"},
@@ -67,18 +76,57 @@ TEST(LineEditor, CtrlDEndsTheInputOnlyOnAnEmptyLine) {
   EXPECT_EQ(feed_all(typed, "a\x04").step, Step::kReading);
 }
 
-TEST(LineEditor, ALoneEscapeClearsTheLineButASequenceCutShortIsDropped) {
+TEST(LineEditor, ALoneEscapeWaitsButASequenceIsReadToItsFinalByteHoweverSlow) {
   LineEditor lone(255, 1);
   feed_all(lone, "BOB\x1b");
   EXPECT_TRUE(lone.in_escape());
+  EXPECT_EQ(lone.text(), "BOB");  // not yet: it may start a key's sequence
   lone.time_out();
   EXPECT_FALSE(lone.in_escape());
   EXPECT_EQ(feed_all(lone, "ANN\r").text, "ANN");
 
-  LineEditor cut(255, 1);
-  feed_all(cut, "AB\x1b[");
-  cut.time_out();
-  EXPECT_EQ(feed_all(cut, "C\r").text, "ABC");
+  // An arrow key split over a slow link: no wait is asked for once `[` or `O` came, and a time
+  // out meanwhile changes nothing.
+  for (const char* second_half : {"[D", "OD"}) {
+    LineEditor split(255, 1);
+    feed_all(split, "ABX\x1b");
+    split.feed(static_cast<unsigned char>(second_half[0]));
+    EXPECT_FALSE(split.in_escape());
+    split.time_out();
+    EXPECT_EQ(feed_all(split, std::string(second_half + 1) + "C\r").text, "ABC");
+  }
+}
+
+TEST(LineEditor, UpAndDownRecallEarlierLinesForEditing) {
+  LineHistory history;
+  for (const char* line : {"GET", "", "KILL 9", "KILL 9", "N"}) history.add(line);
+  ASSERT_EQ(history.size(), 3u);  // no empty line, no repeat of the newest
+
+  const struct {
+    const char* keys;
+    const char* text;
+  } cases[] = {
+      {"\x1b[A\r", "N"},
+      {"\x1b[A\x1b[A\x7f"
+       "7\r",
+       "KILL 7"},                             // recalled, then edited
+      {"\x1bOA\x1bOA\x1bOA\x1bOA\r", "GET"},  // stops at the oldest
+      {"S\x1b[A\x1b[A\x1b[B\x1b[B\r", "S"},   // back down to the line being typed
+      {"\x1b[B\x1b[BW\r", "W"},               // nothing below the newest
+      {"\x1b[A\x1b[A\x1b[A\x1b[BX\r", "KILL 9X"},
+  };
+  for (const auto& c : cases) {
+    LineEditor editor(255, 1, &history);
+    const Outcome outcome = feed_all(editor, c.keys);
+    EXPECT_EQ(outcome.step, Step::kLineEnded) << c.keys;
+    EXPECT_EQ(outcome.text, c.text) << c.keys;
+  }
+
+  // The line limit holds for a recalled line; without a history Up does nothing.
+  LineEditor short_line(4, 1, &history);
+  EXPECT_EQ(feed_all(short_line, "\x1b[A\x1b[A\r").text, "KILL");
+  LineEditor no_history(255, 1);
+  EXPECT_EQ(feed_all(no_history, "A\x1b[A\r").text, "A");
 }
 
 TEST(LineEditor, AFullLineIgnoresFurtherKeysAndACharacterCountsAsOne) {
@@ -101,14 +149,39 @@ TEST(LineEditor, EchoShowsTheKeysAndErasesInPlace) {
   EXPECT_EQ(editor.take_echo(), "\x1b[14G\x1b[K");
   feed_all(editor, "\r");
   EXPECT_EQ(editor.take_echo(), "");  // the Console ends the row
+
+  // A wide character is shown once it is whole, and erased by its two columns.
+  LineEditor wide(255, 14);
+  feed_all(wide, "A\xe6\xbc");
+  EXPECT_EQ(wide.take_echo(), "A");
+  feed_all(wide, "\xa2\x7f");
+  EXPECT_EQ(wide.take_echo(), "\xe6\xbc\xa2\x1b[15G\x1b[K");
+}
+
+TEST(LineEditor, IntoAStreamADeletionGoesBackBlanksAndGoesBack) {
+  LineHistory history;
+  history.add("LOOK");
+  LineEditor editor(255, 79, &history, LineEditor::Echo::kStream);
+  feed_all(editor,
+           "AB\xe6\xbc\xa2"
+           "C\x7f\x7f");
+  EXPECT_EQ(editor.take_echo(),
+            "AB\xe6\xbc\xa2"
+            "C\b \b\b\b  \b\b");  // no wrap, no escape
+  feed_all(editor, "\x1b[A");
+  EXPECT_EQ(editor.take_echo(), "\b \b\b \bLOOK");
+  EXPECT_EQ(feed_all(editor, "\r").text, "LOOK");
 }
 
 // A tiny 80-column screen that understands the editor's echo, to check what the player sees.
-// It has no automatic wrap: a character written past column 80 is a fault of the echo.
+// A row is a list of cells; a wide character takes its cell and an empty one after it. It has
+// no automatic wrap: a character written past column 80 is a fault of the echo.
 class TinyScreen {
  public:
+  using Row = std::vector<std::string>;
+
   TinyScreen(int start_column) : column_(start_column) {
-    rows_.push_back(std::string(static_cast<size_t>(start_column - 1), 'P'));
+    rows_.push_back(Row(static_cast<size_t>(start_column - 1), "P"));
   }
 
   void show(std::string_view bytes) {
@@ -137,42 +210,44 @@ class TinyScreen {
             FAIL() << "unexpected sequence ending in " << bytes[i];
         }
       } else {
-        ASSERT_LE(column_, 80) << "written past the end of the row";
-        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) {
-          line() += c;  // a continuation byte goes with its character
-          continue;
-        }
-        while (static_cast<int>(line().size()) < column_ - 1) line() += ' ';
-        line().resize(column_ - 1u);  // the tests type only at the end of the text
-        line() += c;
-        ++column_;
+        size_t end = i + 1;
+        while (end < bytes.size() && is_utf8_continuation(static_cast<unsigned char>(bytes[end])))
+          ++end;
+        put(std::string(bytes.substr(i, end - i)));
+        i = end - 1;
       }
     }
   }
 
-  // The rows as the prompt and `text` would be laid out by the console, and the console's
-  // cursor afterwards (column 81 after a full row).
+  // The rows as the prompt and `text` would be laid out by the console (a wide character that
+  // does not fit goes to the next row), and the cursor afterwards (column 81 after a full row).
   static std::vector<std::string> layout(int start_column, std::string_view text, int& row,
                                          int& column) {
     std::vector<std::string> rows{std::string(static_cast<size_t>(start_column - 1), 'P')};
     row = 0;
     column = start_column;
-    for (const char c : text) {
-      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-        if (column > 80) {
-          rows.emplace_back();
-          ++row;
-          column = 1;
-        }
-        ++column;
+    for (size_t i = 0; i < text.size();) {
+      const size_t from = i;
+      const int width = char_columns(next_utf8_char(text, i));
+      while (i < text.size() && is_utf8_continuation(static_cast<unsigned char>(text[i]))) ++i;
+      if (width > 0 && column + width - 1 > 80) {
+        rows.emplace_back();
+        ++row;
+        column = 1;
       }
-      rows.back() += c;
+      rows.back() += text.substr(from, i - from);
+      column += width;
     }
     return rows;
   }
 
   std::vector<std::string> rows() const {
-    std::vector<std::string> shown = rows_;
+    std::vector<std::string> shown;
+    for (const Row& row : rows_) {
+      std::string text;
+      for (const std::string& cell : row) text += cell;
+      shown.push_back(text);
+    }
     while (shown.size() > 1 && shown.back().empty()) shown.pop_back();
     return shown;
   }
@@ -180,8 +255,22 @@ class TinyScreen {
   int column() const { return column_; }
 
  private:
-  std::string& line() { return rows_[static_cast<size_t>(row_)]; }
-  std::vector<std::string> rows_;
+  Row& line() { return rows_[static_cast<size_t>(row_)]; }
+  void put(const std::string& character) {
+    size_t at = 0;
+    const int width = char_columns(next_utf8_char(character, at));
+    if (width == 0) {  // a combining mark goes into the cell before the cursor
+      ASSERT_FALSE(line().empty());
+      line().back() += character;
+      return;
+    }
+    ASSERT_LE(column_ + width - 1, 80) << "written past the end of the row";
+    line().resize(static_cast<size_t>(column_ - 1));  // the tests type only at the end of the text
+    line().push_back(character);
+    if (width == 2) line().emplace_back();
+    column_ += width;
+  }
+  std::vector<Row> rows_;
   int row_ = 0;
   int column_;
 };
@@ -202,6 +291,19 @@ TEST(LineEditor, TheScreenFollowsTheLineAcrossTheRowEnd) {
        "cd"},  // the prompt filled its row
       {1, std::string(80, 'w') + "\x7fvv\x7f\x7f"},
       {60, std::string(40, 'e') + "\x1b"},  // Escape clears two rows at once (time out below)
+      // Wide characters: one that no longer fits in column 80 goes on to the next row, and
+      // deleting it goes back to the end of the row above.
+      {14,
+       [] {
+         std::string keys;
+         for (int i = 0; i < 34; ++i) keys += "\xe6\xbc\xa2";
+         return keys +
+                "\x7f\x7f\x7f"
+                "ab\xef\xbc\xa1\x7f\x7f\x7f";
+       }()},
+      {79,
+       "\xe6\xbc\xa2"
+       "a\xcc\x81\x7f\x7fz"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("start column " + std::to_string(c.start_column));
@@ -219,9 +321,12 @@ TEST(LineEditor, TheScreenFollowsTheLineAcrossTheRowEnd) {
         EXPECT_EQ(screen.column(), column);
       }
     };
-    for (const char key : c.keys) {
-      editor.feed(static_cast<unsigned char>(key));
-      if (!editor.in_escape()) check();
+    for (size_t k = 0; k < c.keys.size(); ++k) {
+      editor.feed(static_cast<unsigned char>(c.keys[k]));
+      // A character is shown once it is whole.
+      const bool character_whole = k + 1 == c.keys.size() ||
+                                   !is_utf8_continuation(static_cast<unsigned char>(c.keys[k + 1]));
+      if (!editor.in_escape() && character_whole) check();
       if (::testing::Test::HasFailure()) return;
     }
     if (editor.in_escape()) {

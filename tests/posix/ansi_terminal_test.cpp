@@ -8,12 +8,14 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -237,11 +239,16 @@ int wait_for(pid_t pid, int options) {
   return -1;
 }
 
-TEST(AnsiTerminal, ASignalRestoresTheTerminalAndEndsTheProgramAsTheSignalWould) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-    SCOPED_TRACE(signal_number);
+TEST(AnsiTerminal, ASignalRestoresTheTerminalEndsTheRowAndEndsTheProgramAsTheSignalWould) {
+  // The crash signals as well: the terminal is left usable under `sh -c` or a launcher, and the
+  // status (and a core dump, were one allowed here) is the signal's own.
+  for (const int signal_number :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+    SCOPED_TRACE(strsignal(signal_number));
     Pty pty;
     const pid_t pid = start_child([&](int ready) {
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       auto terminal = make_ansi_terminal(pty.player_side, pty.player_side, true);
       terminal->write("P>", 7);
       terminal->flush();
@@ -254,7 +261,8 @@ TEST(AnsiTerminal, ASignalRestoresTheTerminalAndEndsTheProgramAsTheSignalWould) 
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), signal_number);
     EXPECT_TRUE(pty.cooked());
-    EXPECT_EQ(drain(pty.keyboard), "\x1b[0;37mP>\x1b[0m");
+    // The shell's next text goes on a row of its own, in its own colours.
+    EXPECT_EQ(drain(pty.keyboard), "\x1b[0;37mP>\x1b[0m\r\n");
   }
 }
 
@@ -278,7 +286,7 @@ TEST(AnsiTerminal, CtrlZRestoresTheTerminalAndContinuingGoesBackToRawMode) {
   const int stopped = wait_for(pid, WUNTRACED);
   ASSERT_TRUE(WIFSTOPPED(stopped));
   EXPECT_TRUE(pty.cooked());
-  EXPECT_EQ(drain(pty.keyboard), "\x1b[0;37mP>LO\x1b[0m");
+  EXPECT_EQ(drain(pty.keyboard), "\x1b[0;37mP>LO\x1b[0m\r\n");
 
   kill(pid, SIGCONT);
   for (int i = 0; i < 500 && pty.cooked(); ++i) std::this_thread::sleep_for(10ms);
@@ -293,6 +301,28 @@ TEST(AnsiTerminal, CtrlZRestoresTheTerminalAndContinuingGoesBackToRawMode) {
   EXPECT_EQ(drain(pty.keyboard),
             "\r\x1b[J\x1b[0;37mP>LO"
             "OX\x1b[6G\x1b[KK!\r\n\x1b[0m");
+}
+
+TEST(AnsiTerminal, AContinueWithoutAStopDrawsTheWrappedLineOverItself) {
+  Pty pty;
+  const pid_t pid = start_child([&](int ready) {
+    auto terminal = make_ansi_terminal(pty.player_side, pty.player_side, false);
+    terminal->write("P>", 7);
+    terminal->flush();
+    send(ready, "!");
+    const auto line = terminal->read_line(255, 3, 7);
+    terminal.reset();
+    _exit(line == std::string(80, 'x') ? 0 : 1);
+  });
+  send(pty.keyboard, std::string(79, 'x'));  // over the end of the prompt's row
+  EXPECT_EQ(drain(pty.keyboard), "P>" + std::string(78, 'x') + "\r\nx");
+  kill(pid, SIGCONT);
+  // Up to the row where the input starts, not a second copy of it below the first.
+  EXPECT_EQ(drain(pty.keyboard), "\x1b[1A\r\x1b[JP>" + std::string(78, 'x') + "\r\nx");
+  send(pty.keyboard, "x\r");
+  const int status = wait_for(pid, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
