@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "endgame/high_scores.h"
 #include "endgame/score_file.h"
@@ -69,9 +70,21 @@ struct ScoreFileSafety : ::testing::Test {
   std::string path = directory + "/MARROWEN.TXT";
 };
 
+// The real calls, with a pause between the lock and the read, as a slow disk would make it: a
+// game let in while another is still at work then surely reads the table without that game's
+// result.
+class SlowReads : public PosixScoreFiles {
+ public:
+  ReadResult read_file(const std::string& path, size_t max_bytes) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return PosixScoreFiles::read_file(path, max_bytes);
+  }
+};
+
 TEST_F(ScoreFileSafety, TwelveGamesEndingAtOnceKeepAllTwelveResults) {
   // The first round starts with no file, so the games queue on the folder until one of them has
-  // made the file; in the second every game waits on a file that the first to finish replaces.
+  // made the file; in the second the games wait on a file that the first to finish replaces,
+  // and those that come a moment later find the new one.
   constexpr int kGames = 12;
   for (const int round : {1, 2}) {
     int gate[2];
@@ -85,8 +98,10 @@ TEST_F(ScoreFileSafety, TwelveGamesEndingAtOnceKeepAllTwelveResults) {
         char byte;
         while (read(gate[0], &byte, 1) < 0 && errno == EINTR) {
         }
+        std::this_thread::sleep_for(std::chrono::microseconds(500 * i));
+        SlowReads slow;
         const std::string name = "Round " + std::to_string(round) + " player " + std::to_string(i);
-        _exit(enter(name, static_cast<float>(100 * round + i)).written ? 0 : 1);
+        _exit(enter(name, static_cast<float>(100 * round + i), path, slow).written ? 0 : 1);
       }
       games.push_back(pid);
     }
