@@ -1,0 +1,239 @@
+#include "windows/windows_score_files.h"
+
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "windows/wide_text.h"
+
+namespace marrowen {
+
+namespace {
+
+struct ErrorWords {
+  DWORD error;
+  const char* words;
+};
+
+// Win32 errors as the errno that Linux would give for the same trouble, in its words.
+constexpr std::array<ErrorWords, 16> kErrorWords = {{
+    {ERROR_FILE_NOT_FOUND, "No such file or directory"},
+    {ERROR_PATH_NOT_FOUND, "No such file or directory"},
+    {ERROR_INVALID_DRIVE, "No such file or directory"},
+    {ERROR_BAD_NETPATH, "No such file or directory"},
+    {ERROR_ACCESS_DENIED, "Permission denied"},
+    {ERROR_SHARING_VIOLATION, "Device or resource busy"},
+    {ERROR_LOCK_VIOLATION, "Device or resource busy"},
+    {ERROR_DISK_FULL, "No space left on device"},
+    {ERROR_HANDLE_DISK_FULL, "No space left on device"},
+    {ERROR_WRITE_PROTECT, "Read-only file system"},
+    {ERROR_INVALID_NAME, "Invalid argument"},
+    {ERROR_DIRECTORY, "Not a directory"},
+    {ERROR_FILENAME_EXCED_RANGE, "File name too long"},
+    {ERROR_NOT_ENOUGH_MEMORY, "Cannot allocate memory"},
+    {ERROR_FILE_EXISTS, "File exists"},
+    {ERROR_ALREADY_EXISTS, "File exists"},
+}};
+
+constexpr char kIsADirectory[] = "Is a directory";
+
+std::string last_error_words() { return windows_error_words(GetLastError()); }
+
+bool missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// Closes a handle on every way out of a function.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() { close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  // Closes now; false when the close itself failed.
+  bool close() {
+    if (!valid()) return true;
+    const bool closed = CloseHandle(handle_) != 0;
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// Other games may read, replace or remove the file while this one has it open.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::wstring strip_long_prefix(std::wstring path) {
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\" + path.substr(7);
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
+}
+
+// The mutex name for the file at `path`: one per file, whatever the spelling of its path.
+std::wstring lock_name(const std::string& path) {
+  const std::wstring wide = wide_from_utf8(path);
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD size = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (size > full.size()) {
+    full.resize(size);
+    size = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  }
+  full.resize(size == 0 ? 0 : size);
+  if (full.empty()) full = wide;
+  CharLowerBuffW(full.data(), static_cast<DWORD>(full.size()));
+  // FNV-1a: a mutex name may not hold a backslash, and may be shorter than a path.
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (const wchar_t unit : full) {
+    hash = (hash ^ static_cast<uint16_t>(unit)) * 0x100000001b3ull;
+  }
+  wchar_t digits[17];
+  for (int i = 15; i >= 0; --i, hash >>= 4) digits[i] = L"0123456789abcdef"[hash & 0xf];
+  digits[16] = L'\0';
+  return std::wstring(L"marrowen-scores-") + digits;
+}
+
+}  // namespace
+
+std::string windows_error_words(unsigned long error) {
+  for (const ErrorWords& entry : kErrorWords) {
+    if (entry.error == error) return entry.words;
+  }
+  return "Input/output error";
+}
+
+std::string WindowsScoreFiles::resolve_link(const std::string& path) {
+  const std::wstring wide = wide_from_utf8(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return path;
+  }
+  // Opening follows the link to the file itself, which then names its own path.
+  Handle file(CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return path;
+  std::wstring target(MAX_PATH, L'\0');
+  DWORD size = GetFinalPathNameByHandleW(file.get(), target.data(),
+                                         static_cast<DWORD>(target.size()), FILE_NAME_NORMALIZED);
+  if (size >= target.size()) {
+    target.resize(size + 1);
+    size = GetFinalPathNameByHandleW(file.get(), target.data(), size + 1, FILE_NAME_NORMALIZED);
+  }
+  if (size == 0 || size >= target.size()) return path;
+  target.resize(size);
+  return utf8_from_wide(strip_long_prefix(target));
+}
+
+ScoreFileSystem::ReadResult WindowsScoreFiles::read_file(const std::string& path,
+                                                          size_t max_bytes) {
+  ReadResult result;
+  // Backup semantics opens a folder too, so that it can be told apart from a missing file.
+  Handle file(CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) {
+    const DWORD error = GetLastError();
+    if (!missing(error)) result = {ReadStatus::kFailed, {}, windows_error_words(error)};
+    return result;
+  }
+  // NUL, CON, COM1 and pipes are no files on disk; reading them could wait for ever.
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+    result.status = ReadStatus::kNotRegularFile;
+    return result;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(file.get(), &information)) {
+    return {ReadStatus::kFailed, {}, last_error_words()};
+  }
+  if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    return {ReadStatus::kFailed, {}, kIsADirectory};
+  }
+  result.status = ReadStatus::kRead;
+  result.bytes.resize(max_bytes);
+  size_t total = 0;
+  while (total < max_bytes) {
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(max_bytes - total, 1 << 20));
+    if (!ReadFile(file.get(), result.bytes.data() + total, want, &got, nullptr)) {
+      return {ReadStatus::kFailed, {}, last_error_words()};
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  result.bytes.resize(total);
+  return result;
+}
+
+ScoreFileSystem::Failure WindowsScoreFiles::lock(const std::string& path, LockId* lock) {
+  const std::wstring name = lock_name(path);
+  // Global: games in every session of this machine; a session that may not make global names
+  // still keeps its own games apart.
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
+  if (mutex == nullptr) mutex = CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
+  if (mutex == nullptr) return last_error_words();
+  // An abandoned mutex is one a game died holding: the file is whole either way, since every
+  // write goes through a replacement.
+  const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    const std::string words = last_error_words();
+    CloseHandle(mutex);
+    return words;
+  }
+  *lock = reinterpret_cast<LockId>(mutex);
+  return std::nullopt;
+}
+
+bool WindowsScoreFiles::still_names(LockId, const std::string&) {
+  // The mutex belongs to the path, not to the file that was there when it was taken.
+  return true;
+}
+
+void WindowsScoreFiles::unlock(LockId lock) {
+  const HANDLE mutex = reinterpret_cast<HANDLE>(lock);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+}
+
+ScoreFileSystem::Failure WindowsScoreFiles::write_temporary(const std::string& path,
+                                                            std::string_view bytes,
+                                                            std::string* temporary) {
+  static std::atomic<unsigned> counter{0};
+  const std::string stem = path + ".tmp" + std::to_string(GetCurrentProcessId()) + "-";
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = stem + std::to_string(counter++);
+    Handle file(CreateFileW(wide_from_utf8(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      return last_error_words();
+    }
+    *temporary = name;
+    while (!bytes.empty()) {
+      DWORD written = 0;
+      const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1 << 20));
+      if (!WriteFile(file.get(), bytes.data(), want, &written, nullptr)) return last_error_words();
+      bytes.remove_prefix(written);
+    }
+    if (!FlushFileBuffers(file.get())) return last_error_words();
+    if (!file.close()) return last_error_words();
+    return std::nullopt;
+  }
+  return windows_error_words(ERROR_FILE_EXISTS);
+}
+
+ScoreFileSystem::Failure WindowsScoreFiles::replace(const std::string& temporary,
+                                                    const std::string& path) {
+  if (!MoveFileExW(wide_from_utf8(temporary).c_str(), wide_from_utf8(path).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return last_error_words();
+  }
+  return std::nullopt;
+}
+
+void WindowsScoreFiles::remove(const std::string& temporary) {
+  DeleteFileW(wide_from_utf8(temporary).c_str());
+}
+
+}  // namespace marrowen

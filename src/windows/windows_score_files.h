@@ -1,0 +1,35 @@
+// The high-score file's system calls on Windows: the wide file API, so that a path with é or 漢
+// works; FlushFileBuffers for the durable write; MoveFileExW with MOVEFILE_REPLACE_EXISTING and
+// MOVEFILE_WRITE_THROUGH for the atomic replacement (rename cannot replace an existing file
+// there); GetFileType to tell a file on disk from NUL, CON or a pipe. Reasons are in the words
+// the game uses on Linux ("Permission denied", "No space left on device").
+//
+// The lock is a named mutex for the file's full path. A byte-range lock (LockFileEx) would need
+// the file itself held open, which keeps MoveFileExW from replacing it, and there may be no file
+// to lock yet; the mutex creates nothing on disk, and a game that dies holding it gives it up.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "endgame/score_file_system.h"
+
+namespace marrowen {
+
+class WindowsScoreFiles : public ScoreFileSystem {
+ public:
+  std::string resolve_link(const std::string& path) override;
+  ReadResult read_file(const std::string& path, size_t max_bytes) override;
+  Failure lock(const std::string& path, LockId* lock) override;
+  bool still_names(LockId lock, const std::string& path) override;
+  void unlock(LockId lock) override;
+  Failure write_temporary(const std::string& path, std::string_view bytes,
+                          std::string* temporary) override;
+  Failure replace(const std::string& temporary, const std::string& path) override;
+  void remove(const std::string& temporary) override;
+};
+
+// The words for a Win32 error code, the same as Linux has for the matching errno.
+std::string windows_error_words(unsigned long error);
+
+}  // namespace marrowen
