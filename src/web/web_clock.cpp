@@ -4,17 +4,7 @@
 
 #include <cmath>
 
-EM_JS(double, marrowen_seconds_since_midnight, (), {
-  const now = new Date();
-  return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
-         now.getMilliseconds() / 1000;
-});
-
-// Month, day and year packed as year * 10000 + month * 100 + day.
-EM_JS(int, marrowen_today, (), {
-  const now = new Date();
-  return now.getFullYear() * 10000 + (now.getMonth() + 1) * 100 + now.getDate();
-});
+#include "web/web_calls.h"
 
 namespace marrowen {
 

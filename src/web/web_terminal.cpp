@@ -1,30 +1,10 @@
 #include "web/web_terminal.h"
 
-#include <emscripten.h>
-
 #include <array>
 
 #include "console/ansi_stream.h"
 #include "console/line_editor.h"
-
-// The page's side (marrowen-page.js) provides Module.marrowenShow, marrowenTakeKeys and
-// marrowenWaitForKeys.
-
-// Hands the bytes to the terminal widget, which parses them later: they are copied.
-EM_JS(void, marrowen_show, (const char* bytes, int size), {
-  Module.marrowenShow(HEAPU8.slice(bytes, bytes + size));
-});
-
-// Moves up to `room` typed bytes into `buffer` without waiting; returns how many.
-EM_JS(int, marrowen_take_keys, (unsigned char* buffer, int room), {
-  return Module.marrowenTakeKeys(HEAPU8.subarray(buffer, buffer + room));
-});
-
-// Waits until keys are typed (1), `wait_ms` passes first when it is not negative (0), or the
-// page ends the input (-1). The page keeps running meanwhile.
-EM_ASYNC_JS(int, marrowen_wait_for_keys, (int wait_ms), {
-  return await Module.marrowenWaitForKeys(wait_ms);
-});
+#include "web/web_calls.h"
 
 namespace marrowen {
 
