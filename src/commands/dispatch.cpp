@@ -170,14 +170,14 @@ bool begins_with_any(std::string_view line, std::initializer_list<std::string_vi
 void refuse_other_verbs(GameState& state, Console& console) {
   if (!begins_with_any(state.command, {"TAKE", "MOVE", "STOP", "SAVE", "WEAR", "OPEN"})) return;
   console.print_text("That won't work in ");
-  console.print_text(state.title);
+  console.print_text(kTitle);
   console.print_text(". Type HELP for more info.");
   console.end_line();
 }
 void refuse_short_verbs(GameState& state, Console& console) {
   if (!begins_with_any(state.command, {"USE", "RUB", "INV", "PUT", "THR"})) return;
   console.print_text("That won't work in ");
-  console.print_text(state.title);
+  console.print_text(kTitle);
   console.print_text(".");
   console.end_line();
 }

@@ -26,12 +26,12 @@ void show_closing(GameState& state, Console& console) {
   console.clear_screen();
   console.set_colour(7);
   console.print_blanks(12);
-  console.print_text(state.title);
+  console.print_text(kTitle);
   console.print_text(" v");
-  console.print_number(state.version);
+  console.print_text(kVersionPiece);
   console.print_blanks(5);
   console.print_text("(c)");
-  console.print_number(state.credit_year);
+  console.print_number(kCreditYear);
   console.print_blanks(1);
   console.print_text(state.credit);
   console.end_line();
@@ -39,7 +39,7 @@ void show_closing(GameState& state, Console& console) {
 
   console.set_colour(3);
   console.print_text("Thanks for playing ");
-  console.print_text(state.title);
+  console.print_text(kTitle);
   console.print_text(" - I hope you enjoyed it.");
   console.end_line();
   console.end_line();

@@ -18,7 +18,7 @@ void show_completion(GameState& state, Console& console) {
   console.clear_screen();
   console.set_colour(15);
   console.print_text(" Congratulations on completing ");
-  console.print_text(state.title);
+  console.print_text(kTitle);
   console.print_text(" !");
   console.end_line();
   console.end_line();

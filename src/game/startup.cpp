@@ -35,18 +35,51 @@ std::array<std::string_view, kBannerRows> letter_shape(char letter) {
   }
 }
 
+// The name is kept with the blank that name entry appends: the developer names include it, and
+// the status line and the fight's warning show it.
+void set_player_name(GameState& state, std::string_view typed) {
+  state.player_name = std::string(typed) + ' ';
+}
+
 void read_player_settings(GameState& state, Console& console) {
-  while (state.player_name.empty()) state.player_name = console.read_line("Enter your name:");
-  state.player_name += ' ';
+  std::string typed;
+  while (typed.empty()) typed = console.read_line("Enter your name:");
+  set_player_name(state, typed);
   console.end_line();
   state.scroll_answer = console.read_line("Scrolling screen Y/N:", true);
+}
+
+void set_player_start(GameState& state) {
+  state.game_over = 0;
+  state.hit_points = 100;
+  state.level = 1;
+  state.hit_roll = 0;
+}
+
+void set_row_zero_and_modes(GameState& state) {
+  state.rooms[0].monster = 1;
+  state.carried[item::kNothing] = 1;
+  state.items[item::kNothing].name = "NOTHING";
+  if (state.player_name == kDeveloperNameCode) {
+    state.hit_points = 1000;
+    state.immortal = 1;
+  }
+}
+
+// The world and the first state, once the name and the screen answer are in: the steps that a
+// new game for the tests shares with a game started from the title screens.
+void set_up_world(GameState& state, WorldDataReader& reader, const LoadTrace& trace) {
+  state.current_room = 1;
+  load_world(reader, state, trace);
+  set_player_start(state);
+  set_row_zero_and_modes(state);
 }
 
 }  // namespace
 
 void print_header_line(const GameState& state, Console& console) {
   console.print_text("MARROWEN v");
-  console.print_number(state.version);
+  console.print_text(kVersionPiece);
   console.print_blanks(12);
   console.print_text("by " + state.credit);
   console.end_line();
@@ -73,39 +106,12 @@ void print_banner(Console& console) {
   }
 }
 
-void set_constants(GameState& state, WorldDataReader& reader) {
-  state.credit_year = kCreditYear;
-  state.credit = load_credit(reader);
-  state.version = 1.12f;
-  state.title = "Marrowen";
-}
-
-void set_player_start(GameState& state) {
-  state.game_over = 0;
-  state.hit_points = 100;
-  state.level = 1;
-  state.hit_roll = 0;
-}
-
-void set_row_zero_and_modes(GameState& state) {
-  state.rooms[0].monster = 1;
-  state.carried[item::kNothing] = 1;
-  state.items[item::kNothing].name = "NOTHING";
-  if (state.player_name == kDeveloperNameCode) {
-    state.hit_points = 1000;
-    state.immortal = 1;
-  }
-}
-
 void load_new_game(GameState& state, std::string_view player_name, std::string_view scroll_answer) {
   WorldDataReader reader(world_data_text());
-  set_constants(state, reader);
-  state.player_name = std::string(player_name) + ' ';
+  state.credit = load_credit(reader);
+  set_player_name(state, player_name);
   state.scroll_answer = std::string(scroll_answer);
-  state.current_room = 1;
-  load_world(reader, state);
-  set_player_start(state);
-  set_row_zero_and_modes(state);
+  set_up_world(state, reader, nullptr);
 }
 
 int start_game(Console& console, const GameOptions& options) {
@@ -123,10 +129,10 @@ int start_game(GameState& state, Console& console, const GameOptions& options) {
   }
   state.scores_path = options.scores_path;
   state.score_files = options.score_files;
-  // 2-4. Colour, credit text, constants.
+  // 2-4. Colour and the credit text.
   console.set_colour(7);
   WorldDataReader reader(world_data_text());
-  set_constants(state, reader);
+  state.credit = load_credit(reader);
 
   try {
     // 5. The first title screen.
@@ -160,7 +166,6 @@ int start_game(GameState& state, Console& console, const GameOptions& options) {
     read_player_settings(state, console);
 
     // 9-14. The world and the first state.
-    state.current_room = 1;
     LoadTrace trace;
     if (state.player_name == kTraceName) {
       trace = [&console](int room) {
@@ -169,10 +174,8 @@ int start_game(GameState& state, Console& console, const GameOptions& options) {
         console.end_line();
       };
     }
-    load_world(reader, state, trace);
-    set_player_start(state);
+    set_up_world(state, reader, trace);
     console.clear_screen();
-    set_row_zero_and_modes(state);
 
     // 15. Play.
     return run_turn_loop(state, console);

@@ -19,8 +19,6 @@ struct GameOptions {
   ScoreFileSystem* score_files = nullptr;  // the front end's; without it no score is saved
 };
 
-inline constexpr int kCreditYear = 2026;
-
 // Plays one whole game on `console` and returns the program's exit status: 0 normally, also when
 // the input ends during start-up or play; 1 when the end sequence could not save the high
 // scores. A world data error is thrown on as WorldDataError.
@@ -34,11 +32,6 @@ int start_game(GameState& state, Console& console, const GameOptions& options);
 // place. Used by the tests, the benchmarks and the fuzz targets.
 void load_new_game(GameState& state, std::string_view player_name = "Ann",
                    std::string_view scroll_answer = "Y");
-
-// The steps of start-up that set values, in their order.
-void set_constants(GameState& state, WorldDataReader& reader);
-void set_player_start(GameState& state);
-void set_row_zero_and_modes(GameState& state);
 
 // The pieces of the title screens.
 void print_header_line(const GameState& state, Console& console);

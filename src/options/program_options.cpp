@@ -110,7 +110,7 @@ ProgramOptions parse_options(int argc, char** argv) {
         print_usage(stdout);
         std::exit(0);
       case kVersion:
-        std::puts("marrowen 1.12");
+        std::puts("marrowen " MARROWEN_VERSION);
         std::exit(0);
       case ':':
         usage_error(std::string("option '") + word + "' needs a value");

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "world/tables.h"
 
@@ -65,12 +66,19 @@ inline constexpr int kGhost = 49;
 inline constexpr int kPhoenix = 51;
 }  // namespace monster
 
+#ifndef MARROWEN_VERSION
+#error "MARROWEN_VERSION is set by the build from the project's version"
+#endif
+
+// What the screens call the game, its version as they print a number (a blank for the sign, the
+// digits, a blank), and the year of the credit.
+inline constexpr std::string_view kTitle = "Marrowen";
+inline constexpr std::string_view kVersionPiece = " " MARROWEN_VERSION " ";
+inline constexpr int kCreditYear = 2026;
+
 struct GameState {
-  // Constants, set at start-up.
-  std::string title;
-  float version = 0;
+  // The maker's name, spelt by the first values of the world data.
   std::string credit;
-  int credit_year = 0;
 
   // The world tables; row 0 of each exists besides the loaded rows.
   std::array<Item, kItemCount + 1> items{};
