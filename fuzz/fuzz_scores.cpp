@@ -79,12 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   marrowen::GameState state;
   state.scores_path = path;
   state.score_files = &files;
-  state.player_name = "Fuzz       (quit) [07-04-1998]";
   // Points from -8192 to 8191.75 in quarters, so that ties with the file's values happen.
   state.points = static_cast<float>((data[0] << 8 | data[1]) - 32768) / 4;
   state.level = static_cast<float>(data[2] % 48);
 
-  const marrowen::HighScoreUpdate update = marrowen::update_high_scores(state);
+  const marrowen::HighScoreUpdate update =
+      marrowen::update_high_scores(state, "Fuzz       (quit) [07-04-1998]");
   expect_finite(update.table);
   if (descending(before.table) && !descending(update.table)) broken();
   if (update.save_failure) broken();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/numbers.h"
+#include "console/text_width.h"
 #include "endgame/closing.h"
 #include "endgame/completion.h"
 #include "endgame/high_scores.h"
@@ -12,7 +13,7 @@ namespace marrowen {
 
 namespace {
 
-constexpr size_t kEntryNameWidth = 10;
+constexpr int kEntryNameColumns = 10;
 constexpr size_t kKillerNameLength = 11;
 constexpr float kCupBonus = 1000;
 
@@ -42,6 +43,21 @@ std::string date_tag(const Date& date) {
 
 }  // namespace
 
+std::string entry_name(const GameState& state, const Date& date) {
+  // Padded by the columns the name takes on the screen, so that the table's tags line up for
+  // names with accented letters too.
+  std::string name = state.player_name;
+  const int columns = text_columns(name);
+  if (columns < kEntryNameColumns)
+    name.append(static_cast<size_t>(kEntryNameColumns - columns), ' ');
+  if (state.game_over == 1) name += killer_tag(state);
+  if (state.game_over == 2) name += " (quit)";
+  if (state.knight == 1) name += " <Kn>";
+  if (state.immortal == 1) name += " <Imm>";
+  if (state.has_cup()) name += cup_tag(state);
+  return name + date_tag(date);
+}
+
 bool adventure_over(const GameState& state) { return state.game_over != 0 || state.has_cup(); }
 
 void finish_command(GameState& state, Console& console) {
@@ -61,33 +77,21 @@ int run_game_end(GameState& state, Console& console) {
     console.print_line("1000 bonus points for getting the cup! [This does not affect LEVEL]");
   }
   console.set_colour(15);
-  if (state.player_name.size() < kEntryNameWidth) state.player_name.resize(kEntryNameWidth, ' ');
   console.print_text("You reached Level ");
   console.print_number(state.level);
   console.print_text(" (");
   console.print_number(state.points);
   console.print_line(" points)");
-  if (state.game_over == 1) {
-    console.print_line("You died.");
-    state.player_name += killer_tag(state);
-  }
-  if (state.game_over == 2) {
-    console.print_line("You quit.");
-    state.player_name += " (quit)";
-  }
-  if (state.knight == 1) state.player_name += " <Kn>";
-  if (state.immortal == 1) state.player_name += " <Imm>";
-  if (cup) {
-    console.print_line("Quest Completed!");
-    state.player_name += cup_tag(state);
-  }
-  state.player_name += date_tag(console.clock().today());
+  if (state.game_over == 1) console.print_line("You died.");
+  if (state.game_over == 2) console.print_line("You quit.");
+  if (cup) console.print_line("Quest Completed!");
+  const std::string entry = entry_name(state, console.clock().today());
 
   console.set_colour(14);
   console.end_line();
   wait_for_return(console, "Press RETURN for completion code and high scores");
   if (cup) show_completion(state, console);
-  const HighScoreUpdate update = update_high_scores(state);
+  const HighScoreUpdate update = update_high_scores(state, entry);
   show_high_scores(update, console);
   show_closing(state, console);
   return update.save_failure ? 1 : 0;

@@ -3,6 +3,9 @@
 // room description.
 #pragma once
 
+#include <string>
+
+#include "console/clock.h"
 #include "console/console.h"
 #include "world/game_state.h"
 
@@ -10,6 +13,11 @@ namespace marrowen {
 
 // After the command chain: QUIT, and the reminder to type L once the adventure is over.
 void finish_command(GameState& state, Console& console);
+
+// The name under which the high-score table keeps this game: the player's name padded with
+// blanks to 10 columns, then the tags of the end (killed by, quit, knight, immortal, cup) and the
+// date, " [MM-DD-YY]".
+std::string entry_name(const GameState& state, const Date& date);
 
 // A death, a quit or the cup: the adventure is over, and the next description pass ends the game.
 bool adventure_over(const GameState& state);

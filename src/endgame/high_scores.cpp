@@ -68,7 +68,7 @@ void insert_result(HighScoreTable& table, const HighScoreEntry& result) {
   }
 }
 
-HighScoreUpdate update_high_scores(const GameState& state) {
+HighScoreUpdate update_high_scores(const GameState& state, const std::string& entry_name) {
   HighScoreUpdate update;
   ScoreFileSystem* const files = state.score_files;
   ScoreFileContents contents;  // a front end without files plays as if there were none yet
@@ -86,7 +86,7 @@ HighScoreUpdate update_high_scores(const GameState& state) {
   for (size_t i = 1; i <= kHighScoreEntries; ++i) {
     if (update.table[i].name.empty()) update.table[i].name = kDefaultEntryName;
   }
-  const HighScoreEntry result{state.player_name, state.points, state.level};
+  const HighScoreEntry result{entry_name, state.points, state.level};
   if (update.table[kHighScoreEntries].points > result.points) return update;
 
   insert_result(update.table, result);

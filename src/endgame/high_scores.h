@@ -25,10 +25,10 @@ struct HighScoreUpdate {
 void insert_result(HighScoreTable& table, const HighScoreEntry& result);
 
 // Reads the file at state.scores_path through state.score_files, places the game's result
-// (player_name, which the end sequence has made the entry name, points and level) and writes the
+// (`entry_name`, which the end sequence builds, with the points and the level) and writes the
 // file back, all under the file's lock. A result below entry 20 leaves the file untouched.
 // Without score_files the table starts empty and the result is not saved.
-HighScoreUpdate update_high_scores(const GameState& state);
+HighScoreUpdate update_high_scores(const GameState& state, const std::string& entry_name);
 
 // The table screen, then "Press RETURN". Says so when the scores could not be saved.
 void show_high_scores(const HighScoreUpdate& update, Console& console);

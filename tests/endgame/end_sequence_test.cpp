@@ -69,63 +69,68 @@ TEST_F(EndGame, TheCupAloneEndsTheAdventureButAMoveGetsNoNotice) {
   EXPECT_FALSE(contains(lines, kEndNotice));
 }
 
-TEST_F(EndGame, EntryNameTagsInTheirOrder) {
+TEST(EntryName, TagsInTheirOrder) {
   struct Case {
     const char* name;  // as typed; start-up appends one blank
-    float game_over;
-    float foe;
-    float knight;
-    float immortal;
-    bool cup;
-    float hit_points;
-    Date date;
+    float game_over = 0;
+    float foe = 0;
+    float knight = 0;
+    float immortal = 0;
+    bool cup = false;
+    float hit_points = 100;
+    Date date{7, 4, 1998};
     const char* entry;
   };
   const Case cases[] = {
-      {"ARTHUR",
-       1,
-       17,
-       1,
-       0,
-       false,
-       0,
-       {7, 4, 1998},
-       "ARTHUR     (killed by the evil cl) <Kn> [07-04-98]"},
-      {"Al", 2, 0, 0, 0, false, 50, {12, 31, 2000}, "Al         (quit) [12-31-00]"},
-      {"Guinevere", 2, 0, 0, 0, false, 50, {1, 2, 2026}, "Guinevere  (quit) [01-02-26]"},
-      {"Lancelot du Lac",
-       1,
-       0,
-       0,
-       0,
-       false,
-       -3,
-       {3, 9, 2009},
-       "Lancelot du Lac  (killed by ) [03-09-09]"},
-      {"Kay",
-       1,
-       1,
-       1,
-       1,
-       true,
-       -3,
-       {10, 10, 2010},
-       "Kay        (killed by an elf) <Kn> <Imm> (cup -3 H ) [10-10-10]"},
-      {"Bors", 0, 0, 0, 0, true, 2.5f, {5, 6, 1999}, "Bors       (cup  2 H ) [05-06-99]"},
-      {"Bors", 0, 0, 0, 0, true, 3.5f, {5, 6, 1999}, "Bors       (cup  4 H ) [05-06-99]"},
+      {.name = "ARTHUR",
+       .game_over = 1,
+       .foe = 17,
+       .knight = 1,
+       .hit_points = 0,
+       .entry = "ARTHUR     (killed by the evil cl) <Kn> [07-04-98]"},
+      {.name = "Al",
+       .game_over = 2,
+       .date = {12, 31, 2000},
+       .entry = "Al         (quit) [12-31-00]"},
+      {.name = "Guinevere",
+       .game_over = 2,
+       .date = {1, 2, 2026},
+       .entry = "Guinevere  (quit) [01-02-26]"},
+      {.name = "Lancelot du Lac",
+       .game_over = 1,
+       .hit_points = -3,
+       .date = {3, 9, 2009},
+       .entry = "Lancelot du Lac  (killed by ) [03-09-09]"},
+      {.name = "Kay",
+       .game_over = 1,
+       .foe = 1,
+       .knight = 1,
+       .immortal = 1,
+       .cup = true,
+       .hit_points = -3,
+       .date = {10, 10, 2010},
+       .entry = "Kay        (killed by an elf) <Kn> <Imm> (cup -3 H ) [10-10-10]"},
+      {.name = "Bors",
+       .cup = true,
+       .hit_points = 2.5f,
+       .entry = "Bors       (cup  2 H ) [07-04-98]"},
+      {.name = "Bors",
+       .cup = true,
+       .hit_points = 3.5f,
+       .entry = "Bors       (cup  4 H ) [07-04-98]"},
+      // Padded by columns, not bytes: the accented name lines up with the plain one.
+      {.name = "Renee", .game_over = 2, .entry = "Renee      (quit) [07-04-98]"},
+      {.name = "Ren\u00e9e", .game_over = 2, .entry = "Ren\u00e9e      (quit) [07-04-98]"},
   };
   for (const Case& c : cases) {
     TestGame ending(c.name);
-    ending.state.scores_path = directory + "/MARROWEN.TXT";
     ending.state.game_over = c.game_over;
     ending.state.foe = c.foe;
     ending.state.knight = c.knight;
     ending.state.immortal = c.immortal;
     ending.state.carried[item::kCup] = c.cup ? 1 : 0;
     ending.state.hit_points = c.hit_points;
-    ending.clock.date = c.date;
-    run_game_end(ending.state, ending.console);
-    EXPECT_EQ(ending.state.player_name, c.entry);
+    EXPECT_EQ(entry_name(ending.state, c.date), c.entry);
   }
 }
 

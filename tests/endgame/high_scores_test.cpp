@@ -45,10 +45,9 @@ struct HighScores : ::testing::Test {
     GameState state;
     state.scores_path = path;
     state.score_files = &files;
-    state.player_name = name;
     state.points = points;
     state.level = level;
-    return update_high_scores(state);
+    return update_high_scores(state, name);
   }
   std::vector<std::string> names_in_file() {
     const HighScoreTable table = read_score_file(files, path).table;
@@ -203,9 +202,8 @@ TEST_F(HighScores, FilesThatCannotBeWrittenSayWhy) {
     GameState state;
     state.scores_path = c.path;
     state.score_files = &files;
-    state.player_name = "Ann";
     state.points = 10;
-    const HighScoreUpdate update = update_high_scores(state);
+    const HighScoreUpdate update = update_high_scores(state, "Ann");
     EXPECT_FALSE(update.written) << c.what;
     ASSERT_TRUE(update.save_failure) << c.what;
     EXPECT_NE(update.save_failure->find(c.reason), std::string::npos) << *update.save_failure;

@@ -56,10 +56,9 @@ struct ScoreFileSafety : ::testing::Test {
     GameState state;
     state.scores_path = at;
     state.score_files = &through;
-    state.player_name = name;
     state.points = points;
     state.level = 2;
-    return update_high_scores(state);
+    return update_high_scores(state, name);
   }
   HighScoreUpdate enter(const std::string& name, float points) {
     return enter(name, points, path, files);
