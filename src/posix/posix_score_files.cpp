@@ -113,8 +113,10 @@ ScoreFileSystem::ReadResult PosixScoreFiles::read_file(const std::string& path, 
 }
 
 ScoreFileSystem::Failure PosixScoreFiles::lock(const std::string& path, LockId* lock) {
-  // Read-only is enough for flock, and a FIFO of that name must not block the open.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Opened for writing where allowed, since flock over NFS is a write lock that needs it; a file
+  // the player may only read is locked read-only. A FIFO of that name must not block the open.
+  int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
     fd = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
