@@ -77,7 +77,8 @@ std::wstring strip_long_prefix(std::wstring path) {
 std::wstring lock_name(const std::string& path) {
   const std::wstring wide = wide_from_utf8(path);
   std::wstring full(MAX_PATH, L'\0');
-  DWORD size = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  DWORD size =
+      GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   if (size > full.size()) {
     full.resize(size);
     size = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
@@ -128,7 +129,7 @@ std::string WindowsScoreFiles::resolve_link(const std::string& path) {
 }
 
 ScoreFileSystem::ReadResult WindowsScoreFiles::read_file(const std::string& path,
-                                                          size_t max_bytes) {
+                                                         size_t max_bytes) {
   ReadResult result;
   // Backup semantics opens a folder too, so that it can be told apart from a missing file.
   Handle file(CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ, kShareAll, nullptr,

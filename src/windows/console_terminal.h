@@ -1,0 +1,22 @@
+// The back end for the Windows console, and for colour forced into a pipe: the game's ANSI
+// stream written as UTF-8 bytes to the standard output and, when both ends are the console, the
+// keys read with ReadConsoleInputW into the game's own line editor, so that they behave as on
+// any other terminal (Backspace and Left delete, Up and Down recall, Escape clears the line,
+// Enter ends it). Ctrl-Z then Enter on an empty line, or Ctrl-D, ends the input. Otherwise the
+// input is read line by line from the standard input (then the Console echoes).
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "console/terminal.h"
+#include "windows/console_session.h"
+
+namespace marrowen {
+
+// `session` must outlive the terminal. `colour` false writes no colour change at all.
+std::unique_ptr<Terminal> make_console_terminal(const ConsoleSession& session, HANDLE in,
+                                                HANDLE out, bool colour);
+
+}  // namespace marrowen

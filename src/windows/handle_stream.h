@@ -1,0 +1,42 @@
+// Windows handles (the standard input and output, a transcript file) as the plain back end's
+// byte source and sink: ReadFile into the back end's own buffer and WriteFile of whole blocks,
+// with no C runtime text translation in between.
+#pragma once
+
+#include <windows.h>
+
+#include "console/byte_stream.h"
+
+namespace marrowen {
+
+class HandleByteSource : public ByteSource {
+ public:
+  explicit HandleByteSource(HANDLE handle);
+  // A closed pipe or any error counts as the end of the input; so does a console line that
+  // starts with Ctrl-Z, as Windows users expect.
+  size_t read(char* buffer, size_t size) override;
+
+ private:
+  HANDLE handle_;
+  bool console_;
+};
+
+class HandleByteSink : public ByteSink {
+ public:
+  // With `owned` the handle is closed with the sink.
+  HandleByteSink(HANDLE handle, bool owned) : handle_(handle), owned_(owned) {}
+  ~HandleByteSink() override;
+  HandleByteSink(const HandleByteSink&) = delete;
+  HandleByteSink& operator=(const HandleByteSink&) = delete;
+  // What the other side does not take (it is gone, the disk is full) is dropped.
+  void write(std::string_view bytes) override;
+
+ private:
+  HANDLE handle_;
+  bool owned_;
+};
+
+// Writes all of `bytes` to `handle`; false when it stopped taking them.
+bool write_whole(HANDLE handle, std::string_view bytes);
+
+}  // namespace marrowen
