@@ -70,22 +70,18 @@ FightState set_up_fight(const GameState& state, Console& console, int weapon) {
   fight.monster_blow_word = choose_monster_blow_word(state);
   fight.kill_score = static_cast<float>(kill_score_of(state, fight.foe));
   fight.player_blow_word = player_blow_word_for(fight.strength);
-  fight.foe_odds_shift = 0;
-  fight.fled = 0;
   if (fight.strength < 3) {
     console.print_text("This isn't a weapon for fighting with!");
     console.end_line();
-    fight.fled = 1;
+    fight.fled = true;
   }
   fight.warn_hp = 30;
-  fight.foe_start_hp = fight.foe_hp;
-  fight.foe_low_mark = static_cast<double>(fight.foe_start_hp) / 10;
+  fight.foe_low_mark = static_cast<double>(fight.foe_hp) / 10;
   if (state.hit_points <= 35) fight.warn_hp = stored_sum(state.hit_points, -5);
   // So that the foe's message reads "He crushes you." and "He slashes you."; the biggest blow
   // comes out as "He OBLITERATEes you.".
   const std::string_view word = fight.monster_blow_word;
   if (word == "crush" || word == "slash" || word == "OBLITERATE") fight.monster_blow_word += "e";
-  fight.foe_low_said = 0;
 
   // The weapon value is compared as the single-precision number it is: 10.2 is stored a little
   // below 10.2, so its fraction is below 0.2, while the .3 values lie above.
@@ -122,12 +118,10 @@ namespace {
   const double hit_roll = state.hit_roll;
 
   // 1. The foe weakens.
-  if (fight.foe_low_mark > fight.foe_hp && fight.foe_low_said == 0) [[unlikely]] {
-    fight.foe_start_hp = 0;
-    fight.foe_low_mark = 0;
+  if (fight.foe_low_mark > fight.foe_hp && !fight.foe_low_said) [[unlikely]] {
     say_joined(console, 3, state.monsters[static_cast<size_t>(fight.foe)].name,
                " is low on hit points!");
-    fight.foe_low_said = 1;
+    fight.foe_low_said = true;
   }
   // 2. The player weakens. The stored name ends in a blank, so two blanks follow it.
   if (fight.warn_hp > state.hit_points) [[unlikely]] {
@@ -191,14 +185,14 @@ namespace {
     const double p = draw(random, 12);
     fight.foe_odds_shift = static_cast<float>(draw(random, 5) + 990);
     say_in_colour(console, 7, "You PANIC and attempt to flee!");
-    if (p < 8) fight.fled = 1;
+    if (p < 8) fight.fled = true;
   }
 }
 
 }  // namespace
 
 void end_fight(GameState& state, Console& console, const FightState& fight) {
-  if (fight.fled == 1) {
+  if (fight.fled) {
     say_in_colour(console, 7, "You wimp out! Lose 1HP");
     state.hit_points = stored_sum(state.hit_points, -1);
     return;

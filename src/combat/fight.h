@@ -26,24 +26,23 @@ std::string_view choose_monster_blow_word(const GameState& state);
 // What one fight keeps besides the game state; it is dropped when the fight ends, so the foe
 // meets the player at its full table hit points in the next fight.
 struct FightState {
-  float foe_hp = 0;        // the foe's working hit points
-  float foe_start_hp = 0;  // set to 0 once the foe's low-hit-points message is given
-  float foe_low_said = 0;
-  float kill_score = 0;  // fixed at the start of the fight
-  float foe_weapon = 0;  // the damage of the foe's blow
+  float foe_hp = 0;           // the foe's working hit points
+  bool foe_low_said = false;  // the foe's low-hit-points message comes once
+  float kill_score = 0;       // fixed at the start of the fight
+  float foe_weapon = 0;       // the damage of the foe's blow
   std::string_view player_blow_word;
   std::string monster_blow_word;  // with an "e" where the foe's message needs one
-  float fled = 0;                 // 1 when the player runs away or refused to fight
+  bool fled = false;              // the player ran away or refused to fight
   float warn_hp = 0;  // the player's low-hit-points warning comes below this; -100 once given
-  float foe_odds_shift =
-      0;  // taken from 1000 in the odds of the foe's blows; 990..994 after a panic
+  // Taken from 1000 in the odds of the foe's blows; 990..994 after a panic.
+  float foe_odds_shift = 0;
 
   // Worked out once at the set-up, since none of them can change while the fight runs; a tick
   // then tests a flag where the rules test a table value.
   int foe = 0;                     // row of the foe in the monster table
-  int weapon = 0;                  // row of weapon_no in the item table
+  int weapon = 0;                  // row of the weapon in the item table
   double strength = 0;             // the weapon's strength
-  double foe_low_mark = 0;         // foe_start_hp / 10, kept with foe_start_hp
+  double foe_low_mark = 0;         // a tenth of the foe's hit points at the start
   bool staff_in_hand = false;      // the FIREBALL STAFF
   bool mirror_on_vampire = false;  // the MIRROR against a weapon of 10.2
   bool throws_fireballs = false;   // the foe's weapon has a fraction and is above 6
@@ -59,7 +58,7 @@ void run_fight(GameState& state, Console& console, int weapon);
 // fight (a weapon that is not one); ticks run while fight_goes_on() holds, and the end scores.
 FightState set_up_fight(const GameState& state, Console& console, int weapon);
 inline bool fight_goes_on(const GameState& state, const FightState& fight) {
-  return fight.foe_hp > 0 && state.hit_points > 0 && fight.fled == 0;
+  return fight.foe_hp > 0 && state.hit_points > 0 && !fight.fled;
 }
 void run_fight_tick(GameState& state, Console& console, FightState& fight);
 // Runs ticks while the fight goes on, `max_ticks` at the most; returns how many ran.

@@ -60,13 +60,13 @@ void level_check(GameState& state, Console& console, double gain) {
     state.hit_points =
         static_cast<float>(static_cast<double>(state.hit_points) + (gain + rise.extra));
   }
-  if (state.level > 29 && state.carried[item::kSpiral] == 1 && state.knight == 0) {
+  if (state.level > 29 && state.carried[item::kSpiral] == 1 && !state.knight) {
     console.set_colour(3);
     console.print_text("You have become a Knight of Justice!");
     console.end_line();
     state.hit_points = static_cast<float>(static_cast<double>(state.hit_points) + 20);
     state.hit_roll = static_cast<float>(static_cast<double>(state.hit_roll) + 25);
-    state.knight = 1;
+    state.knight = true;
   }
 }
 

@@ -183,7 +183,7 @@ void refuse_short_verbs(GameState& state, Console& console) {
 }
 
 void developer_step(GameState& state, Console& console) {
-  if (state.immortal == 1) run_developer_commands(state, console);
+  if (state.immortal) run_developer_commands(state, console);
 }
 
 // 41. On the line as the stages before have left it.

@@ -51,7 +51,7 @@ void check_marker(GameState& state, Console& console) {
   if (state.player_name == kDeveloperMarkerName) return;
   console.print_text("You're never an immortal!!!!");
   console.end_line();
-  state.immortal = 0;
+  state.immortal = false;
   state.current_room = state.described_room;
   state.hit_points = 100;
 }

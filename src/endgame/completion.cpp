@@ -36,8 +36,7 @@ void show_completion(GameState& state, Console& console) {
   }
   console.end_line();
 
-  const std::string code =
-      completion_code(state.level, state.knight == 1, console.random().value());
+  const std::string code = completion_code(state.level, state.knight, console.random().value());
   console.set_colour(7);
   console.print_text("Your completion code is ");
   console.set_colour(15);

@@ -52,8 +52,8 @@ std::string entry_name(const GameState& state, const Date& date) {
     name.append(static_cast<size_t>(kEntryNameColumns - columns), ' ');
   if (state.game_over == 1) name += killer_tag(state);
   if (state.game_over == 2) name += " (quit)";
-  if (state.knight == 1) name += " <Kn>";
-  if (state.immortal == 1) name += " <Imm>";
+  if (state.knight) name += " <Kn>";
+  if (state.immortal) name += " <Imm>";
   if (state.has_cup()) name += cup_tag(state);
   return name + date_tag(date);
 }

@@ -46,7 +46,7 @@ void describe_room(GameState& state, Console& console) {
 
   console.print_text("You are ");
   console.print_text(room.description);
-  if (state.immortal == 1) {
+  if (state.immortal) {
     console.print_text(" [");
     console.print_number(number);
     console.print_text("]");

@@ -62,7 +62,7 @@ void set_row_zero_and_modes(GameState& state) {
   state.items[item::kNothing].name = "NOTHING";
   if (state.player_name == kDeveloperNameCode) {
     state.hit_points = 1000;
-    state.immortal = 1;
+    state.immortal = true;
   }
 }
 

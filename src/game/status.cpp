@@ -33,12 +33,12 @@ void show_status(GameState& state, Console& console) {
   console.print_number(state.level);
   console.print_text(")");
   console.end_line();
-  if (state.immortal == 1) {
+  if (state.immortal) {
     console.set_colour(3);
     console.print_text("You are an Immortal.");
     console.end_line();
   }
-  if (state.knight == 1) {
+  if (state.knight) {
     console.set_colour(3);
     console.print_text("You are a Knight of Justice.");
     console.end_line();

@@ -95,9 +95,9 @@ struct GameState {
   float points = 0;
   float hit_roll = 0;
   float armour = 0;
-  float knight = 0;
-  float immortal = 0;
-  float game_over = 0;  // 0 playing, 1 died, 2 quit
+  bool knight = false;
+  bool immortal = false;  // the developer mode
+  float game_over = 0;    // 0 playing, 1 died, 2 quit
   std::array<float, kItemCount + 1> carried{};
   float hits_for = 0;
   float hits_against = 0;

@@ -104,12 +104,12 @@ TEST(LevelCheck, KnightsAPlayerAboveLevel29WithTheSpiralOnce) {
     const std::vector<ScreenRow> rows = game.terminal.rows();
     if (!c.knighted) {
       EXPECT_TRUE(rows.empty()) << c.level;
-      EXPECT_EQ(game.state.knight, 0);
+      EXPECT_FALSE(game.state.knight);
       continue;
     }
     ASSERT_EQ(texts(rows), Lines{"You have become a Knight of Justice!"});
     EXPECT_EQ(rows[0].colours.front(), 3);
-    EXPECT_EQ(game.state.knight, 1);
+    EXPECT_TRUE(game.state.knight);
     EXPECT_EQ(game.state.hit_points, 120);
     EXPECT_EQ(game.state.hit_roll, 35);
 

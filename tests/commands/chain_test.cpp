@@ -344,7 +344,7 @@ TEST(CommandChain, DeveloperStepRunsOnlyInImmortalModeAfterTheMoves) {
     game.state.player_name = "WABEK";
     EXPECT_EQ(game.dispatch("GOTO 45"), Lines{});
     EXPECT_EQ(game.state.current_room, 22);  // not immortal: GOTO is no command
-    game.state.immortal = 1;
+    game.state.immortal = true;
     game.dispatch("GOTO 45");
     EXPECT_EQ(game.state.current_room, 45);
   }
@@ -354,7 +354,7 @@ TEST(CommandChain, DeveloperStepRunsOnlyInImmortalModeAfterTheMoves) {
     CommandGame game;
     game.in(114);
     game.state.player_name = "WABEK";
-    game.state.immortal = 1;
+    game.state.immortal = true;
     EXPECT_EQ(game.dispatch("U"), Lines{});
     EXPECT_EQ(game.state.current_room, 115);
     EXPECT_EQ(game.room(115).feature, kFeatureUnderwater);
@@ -365,11 +365,11 @@ TEST(CommandChain, DeveloperStepRunsOnlyInImmortalModeAfterTheMoves) {
     CommandGame game;
     game.in(1);
     game.state.player_name = "WABEK472 ";
-    game.state.immortal = 1;
+    game.state.immortal = true;
     game.state.hit_points = 1000;
     EXPECT_EQ(game.dispatch("N"), Lines{"You're never an immortal!!!!"});
     EXPECT_EQ(game.state.current_room, 1);
-    EXPECT_EQ(game.state.immortal, 0);
+    EXPECT_FALSE(game.state.immortal);
     EXPECT_EQ(game.state.hit_points, 100);
   }
 }

@@ -41,7 +41,7 @@ TEST_F(Developer, AnyFirstLineButTheConfirmationEndsTheMode) {
     ASSERT_EQ(fresh.state.hit_points, 1000);
     const Lines lines = fresh.obey(first);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), kNeverImmortal), 1) << first;
-    EXPECT_EQ(fresh.state.immortal, 0) << first;
+    EXPECT_FALSE(fresh.state.immortal) << first;
     EXPECT_EQ(fresh.state.current_room, 1) << first;  // the move of this line is undone
     EXPECT_EQ(fresh.state.hit_points, 100) << first;
   }
@@ -50,7 +50,7 @@ TEST_F(Developer, AnyFirstLineButTheConfirmationEndsTheMode) {
 TEST_F(Developer, TheConfirmationKeepsTheModeForGood) {
   confirm();
   EXPECT_EQ(game.state.player_name, "WABEK");
-  EXPECT_EQ(game.state.immortal, 1);
+  EXPECT_TRUE(game.state.immortal);
   EXPECT_EQ(game.state.current_room, game.state.described_room);  // no new description
   EXPECT_EQ(game.obey("N"), Lines{});
   EXPECT_NE(game.state.current_room, 1);

@@ -74,8 +74,8 @@ TEST(EntryName, TagsInTheirOrder) {
     const char* name;  // as typed; start-up appends one blank
     float game_over = 0;
     float foe = 0;
-    float knight = 0;
-    float immortal = 0;
+    bool knight = false;
+    bool immortal = false;
     bool cup = false;
     float hit_points = 100;
     Date date{7, 4, 1998};
@@ -85,7 +85,7 @@ TEST(EntryName, TagsInTheirOrder) {
       {.name = "ARTHUR",
        .game_over = 1,
        .foe = 17,
-       .knight = 1,
+       .knight = true,
        .hit_points = 0,
        .entry = "ARTHUR     (killed by the evil cl) <Kn> [07-04-98]"},
       {.name = "Al",
@@ -104,8 +104,8 @@ TEST(EntryName, TagsInTheirOrder) {
       {.name = "Kay",
        .game_over = 1,
        .foe = 1,
-       .knight = 1,
-       .immortal = 1,
+       .knight = true,
+       .immortal = true,
        .cup = true,
        .hit_points = -3,
        .date = {10, 10, 2010},

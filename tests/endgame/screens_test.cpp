@@ -32,7 +32,7 @@ TEST(CompletionCode, PrefixLevelTagAndAMultipleOfTheMultiplier) {
 TEST(CompletionScreen, TheCupTheCodeAndOneDraw) {
   TestGame game;
   game.state.level = 20;
-  game.state.knight = 1;
+  game.state.knight = true;
   game.state.points = 5000;
   game.random.script({0.25, 0.75});
   show_completion(game.state, game.console);

@@ -81,7 +81,7 @@ TEST(RoomDescription, UnlistedMonstersUnderwaterDarkAndImmortal) {
   EXPECT_EQ(rows[rows.size() - 2].text, "Darkness surrounds you.");
   EXPECT_EQ(rows[rows.size() - 2].colours[0], 5);
 
-  game.state.immortal = 1;
+  game.state.immortal = true;
   EXPECT_EQ(describe(game, 1)[1].text, "You are in the courtyard of a castle [ 1 ]");
   EXPECT_EQ(describe(game, 58)[1].text, "You are you are in the hound's pit [ 58 ]");
 }
@@ -106,8 +106,8 @@ TEST(Status, TheNewPlayer) {
 TEST(Status, ListsTitlesAndItemsInNumberOrder) {
   TestGame game;
   game.state.level = 12;
-  game.state.immortal = 1;
-  game.state.knight = 1;
+  game.state.immortal = true;
+  game.state.knight = true;
   for (int i : {item::kKey, item::kAxe, item::kMirror, item::kArmour, item::kLantern}) {
     game.state.carried[i] = 1;
   }

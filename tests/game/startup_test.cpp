@@ -75,7 +75,7 @@ TEST_F(StartUp, TitleScreensQuestionsAndTheFirstRoom) {
   EXPECT_EQ(all[at - 1], "");
   EXPECT_EQ(all.back(), " 100 H   0 P>");
   EXPECT_EQ(state.hit_points, 100);
-  EXPECT_EQ(state.immortal, 0);
+  EXPECT_FALSE(state.immortal);
 }
 
 TEST_F(StartUp, EndOfInputAtAnyQuestionEndsAtOnce) {
@@ -103,7 +103,7 @@ TEST_F(StartUp, TheTraceNamePrintsSevenLinesForEachRoom) {
 TEST_F(StartUp, TheDeveloperNameCodeStartsImmortal) {
   play({"", "WABEK472", "N"});
   EXPECT_EQ(state.hit_points, 1000);
-  EXPECT_EQ(state.immortal, 1);
+  EXPECT_TRUE(state.immortal);
   EXPECT_EQ(lines().back(), " 1000 H   0 P>");
   EXPECT_NE(std::find(lines().begin(), lines().end(), "You are in the courtyard of a castle [ 1 ]"),
             lines().end());
@@ -112,7 +112,7 @@ TEST_F(StartUp, TheDeveloperNameCodeStartsImmortal) {
 TEST_F(StartUp, ANameThatOnlyLooksLikeTheCodeIsOrdinary) {
   play({"", "wabek472", "y"});
   EXPECT_EQ(state.hit_points, 100);
-  EXPECT_EQ(state.immortal, 0);
+  EXPECT_FALSE(state.immortal);
   EXPECT_EQ(state.scroll_answer, "y");  // the clearing mode: the room starts a cleared screen
   EXPECT_EQ(terminal.page_rows().front().text, "You are in the courtyard of a castle");
 }
