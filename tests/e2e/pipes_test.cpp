@@ -1,6 +1,9 @@
 // The real program driven through pipes: its options and exit statuses, and the plain text of
 // the screen that it writes when its output is not a terminal.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -91,6 +94,48 @@ TEST_F(Pipes, ColourAlwaysWritesEscapes) {
 TEST_F(Pipes, LowerCaseCrlfAndControlCharactersInInput) {
   const ProgramRun result = run({"--seed", "1"}, "\r\nA\x01nn\r\nY\r\n");
   EXPECT_NE(result.out.find("You are Ann  (level  1 )"), std::string::npos) << result.out;
+}
+
+// A program that drives the game line by line, sending each line only after the prompt it
+// answers has come, gets every prompt although the game gathers its output.
+TEST_F(Pipes, EachPromptIsWrittenOutBeforeTheGameWaitsForItsLine) {
+  int to_game[2];
+  int from_game[2];
+  ASSERT_EQ(pipe(to_game), 0);
+  ASSERT_EQ(pipe(from_game), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(to_game[0], 0);
+    dup2(from_game[1], 1);
+    for (const int fd : {to_game[0], to_game[1], from_game[0], from_game[1]}) close(fd);
+    execl(MARROWEN_BINARY, MARROWEN_BINARY, "--seed", "2", "--no-pause", "--scores",
+          "/dev/null/scores", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(to_game[0]);
+  close(from_game[1]);
+  std::string shown;
+  size_t from = 0;
+  const std::pair<const char*, const char*> steps[] = {
+      {"Press RETURN", ""},
+      {"Enter your name:", "Ann"},
+      {"Scrolling screen Y/N:? ", "Y"},
+      {" 100 H   0 P>", "N"},
+      {" P>", "S"},
+      {" P>", "L"},
+  };
+  for (const auto& [prompt, answer] : steps) {
+    ASSERT_TRUE(read_until(from_game[0], shown, from, prompt)) << prompt << " in:\n" << shown;
+    const std::string line = std::string(answer) + "\n";
+    ASSERT_EQ(write(to_game[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  }
+  EXPECT_TRUE(read_until(from_game[0], shown, from, " P>"));
+  close(to_game[1]);  // the end of the input ends the game
+  read_until(from_game[0], shown, from, "\x01");
+  close(from_game[0]);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

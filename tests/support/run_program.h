@@ -20,6 +20,11 @@ ProgramRun run_program(const std::vector<std::string>& arguments, const std::str
                        const std::vector<std::string>& environment = {},
                        const std::string& directory = "");
 
+// Reads from `fd` (a pipe or a terminal) into `shown` until `text` appears at or after `from`,
+// then moves `from` past it and returns true; false when the other side ends or five seconds
+// pass first.
+bool read_until(int fd, std::string& shown, size_t& from, const std::string& text);
+
 std::string make_temporary_directory();
 void remove_directory(const std::string& directory);
 std::string read_file(const std::string& path);
