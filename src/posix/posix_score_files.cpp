@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 namespace marrowen {
 
@@ -67,7 +68,8 @@ std::string PosixScoreFiles::resolve_link(const std::string& path) {
       target.resize(target.size() * 2);
     }
     if (target.empty()) return current;
-    current = target.front() == '/' ? target : folder_prefix(current) + target;
+    if (target.front() != '/') target.insert(0, folder_prefix(current));
+    current = std::move(target);
   }
   return path;
 }
