@@ -1,6 +1,8 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "console/numbers.h"
@@ -8,11 +10,20 @@
 
 namespace marrowen {
 
-ColumnFit fit_columns(std::string_view text, int columns) {
+ColumnFit fit_columns_of_any_text(std::string_view text, int columns) {
   ColumnFit fit;
   size_t i = 0;
+  // ASCII, the common case, eight bytes at a time: one column per byte.
+  const size_t ascii_limit = std::min(text.size(), static_cast<size_t>(std::max(columns, 0)));
+  while (i + 8 <= ascii_limit) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+    i += 8;
+  }
+  fit.columns = static_cast<int>(i);
   while (i < text.size()) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {  // ASCII, the common case
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
       if (fit.columns >= columns) break;
       ++fit.columns;
       ++i;

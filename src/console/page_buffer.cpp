@@ -23,19 +23,21 @@ size_t split_at_column(std::string& text, int column) {
 
 }  // namespace
 
-PageBuffer::Row& PageBuffer::row_for_writing(int number) {
+PageBuffer::Row& PageBuffer::add_rows_up_to(int number) {
   while (last_row() < number) {
     if (held_ == rows_.size()) {
-      rows_.emplace_back();
+      // No spare row: a new one goes in where the ring wraps, behind the last held row.
+      rows_.emplace(rows_.begin() + static_cast<long>(head_));
+      if (held_ > 0) ++head_;
     } else {
-      Row& spare = rows_[held_];
+      Row& spare = rows_[slot(last_row() + 1)];
       spare.text.clear();
       spare.colours.clear();
       spare.columns = 0;
     }
     ++held_;
   }
-  return rows_[static_cast<size_t>(number - first_row_)];
+  return rows_[slot(number)];
 }
 
 void PageBuffer::write(std::string_view text, int colour) {
@@ -45,7 +47,7 @@ void PageBuffer::write(std::string_view text, int colour) {
     const int column = cursor_column_ - 1;
     if (column >= row.columns) {
       // At the end of the row, the common case: append, with blanks up to the column.
-      row.text.append(static_cast<size_t>(column - row.columns), ' ');
+      if (column > row.columns) row.text.append(static_cast<size_t>(column - row.columns), ' ');
       row.text.append(text);
       row.columns = column + width;
       if (keep_colours_)
@@ -89,8 +91,9 @@ void PageBuffer::clear() {
 
 void PageBuffer::drop_rows_before(int number) {
   const int count = std::clamp(number - first_row_, 0, static_cast<int>(held_));
-  // The dropped rows move behind the held ones, where they wait to be used again.
-  std::rotate(rows_.begin(), rows_.begin() + count, rows_.begin() + static_cast<long>(held_));
+  if (count == 0) return;
+  // The dropped rows become spare, to be used again.
+  head_ = slot(first_row_ + count);
   held_ -= static_cast<size_t>(count);
   first_row_ += count;
 }

@@ -34,18 +34,29 @@ class PageBuffer {
   // Rows first_row() .. last_row() are still held.
   int first_row() const { return first_row_; }
   int last_row() const { return first_row_ + static_cast<int>(held_) - 1; }
-  const Row& row(int number) const { return rows_[static_cast<size_t>(number - first_row_)]; }
+  const Row& row(int number) const { return rows_[slot(number)]; }
 
   // Drops the rows above `number` (they have been written out).
   void drop_rows_before(int number);
 
  private:
-  Row& row_for_writing(int number);
+  // Where row `number` is kept in rows_.
+  size_t slot(int number) const {
+    const size_t at = head_ + static_cast<size_t>(number - first_row_);
+    return at < rows_.size() ? at : at - rows_.size();
+  }
+  Row& row_for_writing(int number) {
+    return number <= last_row() ? rows_[slot(number)] : add_rows_up_to(number);
+  }
+  Row& add_rows_up_to(int number);
   // Overwrites columns `column` (from 0) onwards of a row that reaches past `column`.
   void overwrite(Row& row, int column, std::string_view text, int width);
 
   bool keep_colours_;
-  std::vector<Row> rows_;  // the first held_ are the rows held; the rest are spare
+  // A ring: the held_ rows from rows_[head_] on (wrapping at the end) are the rows held, the rest
+  // are spare. Dropping rows moves head_ on.
+  std::vector<Row> rows_;
+  size_t head_ = 0;
   size_t held_ = 0;
   int first_row_ = 1;
   int cursor_row_ = 1;

@@ -48,7 +48,16 @@ struct ColumnFit {
   size_t bytes = 0;
   int columns = 0;
 };
-ColumnFit fit_columns(std::string_view text, int columns);
+ColumnFit fit_columns_of_any_text(std::string_view text, int columns);
+inline ColumnFit fit_columns(std::string_view text, int columns) {
+  // Short ASCII text that fits, the common case, is checked without a branch per byte.
+  if (text.size() <= static_cast<size_t>(std::max(columns, 0))) {
+    unsigned char high_bits = 0;
+    for (const char c : text) high_bits |= static_cast<unsigned char>(c);
+    if (high_bits < 0x80) return ColumnFit{text.size(), static_cast<int>(text.size())};
+  }
+  return fit_columns_of_any_text(text, columns);
+}
 
 // Lays `text` out from `column` the way the screen wraps at column 80, in the middle of anything:
 // `write(part)` for what fits on the row, then `line_feed()` and on at column 1. A wide character
