@@ -9,10 +9,6 @@ namespace marrowen {
 
 namespace {
 
-// The kill score's factor is the single-precision number nearest 0.35, a little below it; the
-// gatecrusher's 86 and Arcturus's 296 depend on that.
-constexpr double kHitPointWeight = static_cast<double>(0.35f);
-
 struct LevelRise {
   std::string_view message;
   double extra;  // added to the gain
@@ -53,19 +49,18 @@ double draw_level_gain(const GameState& state, RandomSource& random) {
 void level_check(GameState& state, Console& console, double gain) {
   for (const LevelRise& rise : kLevelRises) {
     if (!next_level_reached(state)) break;
-    state.level = static_cast<float>(static_cast<double>(state.level) + 1);
+    state.level = stored_sum(state.level, 1);
     console.set_colour(12);
     console.print_text(rise.message);
     console.end_line();
-    state.hit_points =
-        static_cast<float>(static_cast<double>(state.hit_points) + (gain + rise.extra));
+    state.hit_points = stored_sum(state.hit_points, gain + rise.extra);
   }
   if (state.level > 29 && state.carried[item::kSpiral] == 1 && !state.knight) {
     console.set_colour(3);
     console.print_text("You have become a Knight of Justice!");
     console.end_line();
-    state.hit_points = static_cast<float>(static_cast<double>(state.hit_points) + 20);
-    state.hit_roll = static_cast<float>(static_cast<double>(state.hit_roll) + 25);
+    state.hit_points = stored_sum(state.hit_points, 20);
+    state.hit_roll = stored_sum(state.hit_roll, 25);
     state.knight = true;
   }
 }

@@ -14,9 +14,7 @@ const std::string& item_name(const GameState& state, int item) {
 
 // The thief or spell caster is the monster in the room, the foe of the fight.
 const std::string& monster_name(const GameState& state) {
-  const double number = state.here().monster;
-  const int row = is_row(number, kMonsterCount) ? static_cast<int>(to_index(number)) : 0;
-  return state.monsters[static_cast<size_t>(row)].name;
+  return state.monsters[static_cast<size_t>(row_or_zero(state.here().monster, kMonsterCount))].name;
 }
 
 // Only strength-2 items (the keys, the cup, the ARMOUR, the SPIRAL OF TRUTH, the LANTERN) are

@@ -86,10 +86,10 @@ void phoenix_rises(GameState& state, Console& console) {
   room.monster = monster::kPhoenix;
   say_in_colour(console, 10, "A phoenix rises from the ashes!!");
   Monster& phoenix = state.monsters[monster::kPhoenix];
-  phoenix.weapon = static_cast<float>(6.1 + static_cast<double>(phoenix.weapon));
-  phoenix.hit_points = static_cast<float>(95 + static_cast<double>(phoenix.hit_points));
+  phoenix.weapon = stored_sum(phoenix.weapon, 6.1);
+  phoenix.hit_points = stored_sum(phoenix.hit_points, 95);
   state.phoenix_rebirths = stored_sum(state.phoenix_rebirths, 1);
-  phoenix.points = static_cast<float>(static_cast<double>(phoenix.points) - 50);
+  phoenix.points = stored_sum(phoenix.points, -50);
 }
 
 }  // namespace

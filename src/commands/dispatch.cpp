@@ -44,17 +44,12 @@ void answer_notice(GameState& state, Console& console) {
   if (addresses_notice_here(state)) show_notice(state, console);
 }
 
-void go_north(GameState& state, Console&) {
-  if (line_is(state.command, "N")) move_through_exit(state, kNorth);
-}
-void go_south(GameState& state, Console&) {
-  if (line_is(state.command, "S")) move_through_exit(state, kSouth);
-}
-void go_west(GameState& state, Console&) {
-  if (line_is(state.command, "W")) move_through_exit(state, kWest);
-}
-void go_east(GameState& state, Console&) {
-  if (line_is(state.command, "E")) move_through_exit(state, kEast);
+// 3-6. The compass moves, each the whole line of one letter.
+constexpr std::array<std::string_view, 5> kDirectionWords = {"", "N", "S", "W", "E"};
+
+template <int Direction>
+void go(GameState& state, Console&) {
+  if (line_is(state.command, kDirectionWords[Direction])) move_through_exit(state, Direction);
 }
 void go_up(GameState& state, Console&) {
   if (line_is(state.command, "U") && has_way_up(state)) move_up(state);
@@ -210,10 +205,10 @@ struct Stage {
 constexpr std::array<Stage, 42> kStages = {{
     {1, "monster blocks the command", monster_blocks_command},
     {2, "READ or TALK", answer_notice},
-    {3, "N", go_north},
-    {4, "S", go_south},
-    {5, "W", go_west},
-    {6, "E", go_east},
+    {3, "N", go<kNorth>},
+    {4, "S", go<kSouth>},
+    {5, "W", go<kWest>},
+    {6, "E", go<kEast>},
     {7, "U", go_up},
     {8, "HELP", help},
     {9, "KI MERLIN, KILL MERLIN", spare_merlin},

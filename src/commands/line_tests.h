@@ -1,22 +1,13 @@
-// The two ways a command word is matched against the typed line, and the lookups that the verbs
-// share. Every comparison is exact and case-sensitive: lower case matches nothing.
+// The word tests of the command chain, and the lookups that the verbs share.
 #pragma once
 
 #include <string_view>
 
 #include "console/numbers.h"
+#include "world/command_words.h"
 #include "world/game_state.h"
 
 namespace marrowen {
-
-// The whole line is exactly `word`: a trailing blank or any extra character fails.
-inline bool line_is(std::string_view line, std::string_view word) { return line == word; }
-
-// The first word.size() characters of the line are `word`; whatever follows is ignored and a
-// shorter line fails. An empty word matches every line.
-inline bool line_begins(std::string_view line, std::string_view word) {
-  return line.starts_with(word);
-}
 
 // The item number that DROP, EX and KILL take from the last two characters, stored as every
 // number of the game is.
@@ -28,9 +19,7 @@ inline float item_argument(std::string_view line) {
 // row of the monster table (only a developer command can store one) counts as no monster, so no
 // verb reads outside the table.
 inline int monster_here(const GameState& state) {
-  const float number = state.here().monster;
-  if (number == 0 || !is_row(number, kMonsterCount)) return 0;
-  return static_cast<int>(to_index(number));
+  return row_or_zero(state.here().monster, kMonsterCount);
 }
 
 inline const Monster& monster_row(const GameState& state, int number) {

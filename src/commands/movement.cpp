@@ -1,5 +1,6 @@
 #include "commands/movement.h"
 
+#include "console/numbers.h"
 #include "world/room_map.h"
 
 namespace marrowen {
@@ -18,9 +19,7 @@ void move_through_exit(GameState& state, int direction) {
 
 bool has_way_up(const GameState& state) { return feature_is(state, kFeatureUp); }
 
-void move_up(GameState& state) {
-  state.current_room = static_cast<float>(static_cast<double>(state.current_room) + 1);
-}
+void move_up(GameState& state) { state.current_room = stored_sum(state.current_room, 1); }
 
 bool is_off_the_map(const GameState& state) { return !is_on_the_map(state.current_room); }
 
@@ -47,7 +46,7 @@ void refuse_dark_room(GameState& state, Console& console) {
 void suffer_underwater_damage(GameState& state, Console& console) {
   console.print_text("You are underwater without a diving suit - you suffer 4HPs damage!");
   console.end_line();
-  state.hit_points = static_cast<float>(static_cast<double>(state.hit_points) - 4);
+  state.hit_points = stored_sum(state.hit_points, -4);
 }
 
 void look_again(GameState& state) { state.described_room = 0; }

@@ -14,7 +14,7 @@ void eat(GameState& state, Console& console, int food, double base, double sprea
   if (!state.carries(food)) return;
   state.carried[food] = 0;
   const double gain = base + draw(console.random(), spread);
-  state.hit_points = static_cast<float>(static_cast<double>(state.hit_points) + gain);
+  state.hit_points = stored_sum(state.hit_points, gain);
   console.print_text(message);
   console.end_line();
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "console/numbers.h"
+
 namespace marrowen {
 
 namespace {
@@ -11,12 +13,12 @@ void summon_lion(GameState& state, Console&) { state.here().monster = monster::k
 
 void heal(GameState& state, Console& console) {
   const double gain = 35 + draw(console.random(), 10);
-  state.hit_points = static_cast<float>(static_cast<double>(state.hit_points) + gain);
+  state.hit_points = stored_sum(state.hit_points, gain);
 }
 
 void improve_hit_roll(GameState& state, Console& console) {
   const double gain = 65 + draw(console.random(), 5);
-  state.hit_roll = static_cast<float>(static_cast<double>(state.hit_roll) + gain);
+  state.hit_roll = stored_sum(state.hit_roll, gain);
 }
 
 void summon_untouchable(GameState& state, Console&) {
@@ -25,7 +27,7 @@ void summon_untouchable(GameState& state, Console&) {
 
 void summon_dragon_and_gain_hit_roll(GameState& state, Console&) {
   state.here().monster = monster::kDragon;
-  state.hit_roll = static_cast<float>(static_cast<double>(state.hit_roll) + 25);
+  state.hit_roll = stored_sum(state.hit_roll, 25);
 }
 
 // The BLACK KEY lies in no room, so this scroll is its only source.

@@ -4,13 +4,12 @@
 #include <utility>
 
 #include "console/numbers.h"
+#include "world/command_words.h"
 #include "world/room_map.h"
 
 namespace marrowen {
 
 namespace {
-
-bool line_begins(std::string_view line, std::string_view word) { return line.starts_with(word); }
 
 // The room the player stands in, or null when current_room names no room.
 Room* room_here(GameState& state) {
@@ -47,7 +46,7 @@ void go_to(GameState& state, Console& console) {
 // Only the confirmation command makes the marker name; anything else that reaches this step
 // while the name is not the marker ends the mode for good, and undoes any move of this line.
 void check_marker(GameState& state, Console& console) {
-  if (state.command == kConfirmationCommand) state.player_name = kDeveloperMarkerName;
+  if (line_is(state.command, kConfirmationCommand)) state.player_name = kDeveloperMarkerName;
   if (state.player_name == kDeveloperMarkerName) return;
   console.print_text("You're never an immortal!!!!");
   console.end_line();
@@ -58,12 +57,12 @@ void check_marker(GameState& state, Console& console) {
 
 // Runs after the ordinary U, so it floods the room that move reached (or the same room).
 void flood(GameState& state) {
-  if (state.command != "U") return;
+  if (!line_is(state.command, "U")) return;
   if (Room* room = room_here(state)) room->feature = kFeatureUnderwater;
 }
 
 void give_everything(GameState& state) {
-  if (state.command != "OBJ") return;
+  if (!line_is(state.command, "OBJ")) return;
   for (int i = 1; i <= kItemCount; ++i) {
     state.carried[static_cast<size_t>(i)] = 1;
   }
@@ -78,14 +77,13 @@ void run_developer_commands(GameState& state, Console& console) {
   check_marker(state, console);
   flood(state);
   give_everything(state);
-  if (state.command == "CALC") show_point_totals(state, console);
+  if (line_is(state.command, "CALC")) show_point_totals(state, console);
 }
 
 void show_point_totals(GameState& state, Console& console) {
   // The strength part uses the single-precision 0.35 (a little below 0.35) and the table values
   // as floats, summed in double: 0.35 x 90 lies just below 31.5, so a monster of 90 hit points
   // and weapon 8 has strength 95, not 96. The conversions are to the nearest whole number.
-  constexpr double kHitPointShare = 0.35f;
   double available = 0;
   double strength_total = 0;
   double points_total = 0;
@@ -102,7 +100,7 @@ void show_point_totals(GameState& state, Console& console) {
     if (room.monster > 0 && is_row(room.monster, kMonsterCount)) {
       const Monster& m = state.monsters[static_cast<size_t>(to_index(room.monster))];
       const double weapon = m.weapon;
-      strength = kHitPointShare * static_cast<double>(m.hit_points) + weapon * weapon;
+      strength = kHitPointWeight * static_cast<double>(m.hit_points) + weapon * weapon;
       worth = m.points;
     }
     available += static_cast<double>(to_index(0.5 * (worth + strength)));

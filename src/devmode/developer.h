@@ -2,15 +2,17 @@
 // CREATE, GOTO, the confirmation command, the marker check, U, OBJ and CALC.
 #pragma once
 
+#include <string_view>
+
 #include "console/console.h"
 #include "world/game_state.h"
 
 namespace marrowen {
 
-inline constexpr const char* kTraceName = "PLOV ";
-inline constexpr const char* kDeveloperNameCode = "WABEK472 ";
-inline constexpr const char* kDeveloperMarkerName = "WABEK";
-inline constexpr const char* kConfirmationCommand = "72";
+inline constexpr std::string_view kTraceName = "PLOV ";
+inline constexpr std::string_view kDeveloperNameCode = "WABEK472 ";
+inline constexpr std::string_view kDeveloperMarkerName = "WABEK";
+inline constexpr std::string_view kConfirmationCommand = "72";
 
 void run_developer_commands(GameState& state, Console& console);
 void show_point_totals(GameState& state, Console& console);

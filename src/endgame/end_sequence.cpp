@@ -8,6 +8,7 @@
 #include "endgame/completion.h"
 #include "endgame/high_scores.h"
 #include "endgame/press_return.h"
+#include "world/command_words.h"
 
 namespace marrowen {
 
@@ -20,12 +21,9 @@ constexpr float kCupBonus = 1000;
 // " (killed by " and the first 11 characters of the killer's name.
 std::string killer_tag(const GameState& state) {
   // A player who died without a fight has foe 0, and row 0 has no name.
-  std::string killer;
-  if (is_row(state.foe, kMonsterCount)) {
-    killer =
-        state.monsters[static_cast<size_t>(to_index(state.foe))].name.substr(0, kKillerNameLength);
-  }
-  return " (killed by " + killer + ")";
+  const Monster& killer =
+      state.monsters[static_cast<size_t>(row_or_zero(state.foe, kMonsterCount))];
+  return " (killed by " + killer.name.substr(0, kKillerNameLength) + ")";
 }
 
 // " (cup ", the hit points to the nearest whole number, " H )".
@@ -61,7 +59,7 @@ std::string entry_name(const GameState& state, const Date& date) {
 bool adventure_over(const GameState& state) { return state.game_over != 0 || state.has_cup(); }
 
 void finish_command(GameState& state, Console& console) {
-  if (state.command == "QUIT" && state.game_over == 0) state.game_over = 2;
+  if (line_is(state.command, "QUIT") && state.game_over == 0) state.game_over = 2;
   if (adventure_over(state) && state.described_room == state.current_room) {
     console.set_colour(7);
     console.print_line("That is the end of your adventure. Type L and then press RETURN");
@@ -71,7 +69,7 @@ void finish_command(GameState& state, Console& console) {
 int run_game_end(GameState& state, Console& console) {
   const bool cup = state.has_cup();
   if (cup) {
-    state.points = static_cast<float>(static_cast<double>(state.points) + kCupBonus);
+    state.points = stored_sum(state.points, kCupBonus);
     console.set_colour(10);
     console.end_line();
     console.print_line("1000 bonus points for getting the cup! [This does not affect LEVEL]");

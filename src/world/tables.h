@@ -28,6 +28,11 @@ struct Monster {
   float points = 0;
 };
 
+// The weight of a monster's hit points in what it is worth, in the kill score and in the
+// developer's point totals: the single-precision number nearest 0.35, a little below it. The
+// gatecrusher's 86 and Arcturus's 296 depend on that.
+inline constexpr double kHitPointWeight = static_cast<double>(0.35f);
+
 // Exit numbers for the four compass directions; exits[0] is unused so the index is the rule's.
 inline constexpr int kNorth = 1;
 inline constexpr int kSouth = 2;
