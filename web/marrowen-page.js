@@ -168,7 +168,7 @@ async function start() {
   const page = {
     term: null,
     keys: new KeyQueue(),
-    idleCount: 0,  // times the game finished its answer and waited for the next key
+    idleCount: 0,  // prompts drawn (and the end of the game)
     firstScreenMs: null,
     answerMs: [],  // from each RETURN to its answer drawn
     exitStatus: null,
@@ -205,7 +205,7 @@ async function start() {
     page.keys.push(encoder.encode(data));
   });
 
-  // Once the widget has drawn everything the game wrote before it waited.
+  // Once the widget has drawn everything the game wrote before its prompt.
   const noteIdle = () => {
     const typedAt = enteredAt;
     enteredAt = null;
@@ -217,24 +217,27 @@ async function start() {
     }));
   };
 
+  const gameOver = (code) => {
+    if (page.exitStatus !== null) return;
+    page.exitStatus = code;
+    page.keys.end();
+    status.textContent = 'The game is over. Reload the page to play again.';
+    noteIdle();
+  };
+
   const errorText = (text) => `\x1b[0;91m${text}\x1b[0m\r\n`;
   try {
     await createMarrowen({
       arguments: gameArguments(location.search),
       marrowenShow: (bytes) => term.write(bytes),
       marrowenTakeKeys: (view) => page.keys.take(view),
-      marrowenWaitForKeys: (ms) => {
-        if (ms < 0) noteIdle();
-        return page.keys.wait(ms);
-      },
+      marrowenLineWanted: noteIdle,
+      marrowenWaitForKeys: (ms) => page.keys.wait(ms),
       print: (text) => term.write(`${text}\r\n`),
       printErr: (text) => term.write(errorText(text)),
-      onExit: (code) => {
-        page.exitStatus = code;
-        page.keys.end();
-        status.textContent = 'The game is over. Reload the page to play again.';
-        noteIdle();
-      },
+      marrowenGameOver: gameOver,
+      // A bad option in the address ends the program before the game starts.
+      onExit: gameOver,
     });
   } catch (error) {
     term.write(errorText(`marrowen: the game could not start: ${error}`));

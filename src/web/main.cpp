@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "options/program_options.h"
+#include "web/web_calls.h"
 #include "web/web_clock.h"
 #include "web/web_score_files.h"
 #include "web/web_terminal.h"
@@ -14,5 +15,9 @@ int main(int argc, char** argv) {
   options.game.score_files = &score_files;
   const bool colour = options.colour != marrowen::ColourChoice::kNever;
   marrowen::WebClock clock;
-  return marrowen::run_game(marrowen::make_web_terminal(colour), clock, options);
+  const int status = marrowen::run_game(marrowen::make_web_terminal(colour), clock, options);
+  // The page learns of the end from here: the runtime's own exit hook is not called when main
+  // returns after an asynchronous wait.
+  marrowen_game_over(status);
+  return status;
 }

@@ -23,6 +23,14 @@ mergeInto(LibraryManager.library, {
     Module.marrowenShow(HEAPU8.slice(bytes, bytes + size));
   },
 
+  marrowen_line_wanted: function() {
+    Module.marrowenLineWanted();
+  },
+
+  marrowen_game_over: function(status) {
+    Module.marrowenGameOver(status);
+  },
+
   marrowen_take_keys: function(buffer, room) {
     return Module.marrowenTakeKeys(HEAPU8.subarray(buffer, buffer + room));
   },

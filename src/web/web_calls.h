@@ -7,6 +7,10 @@ extern "C" {
 
 // Hands `size` bytes of the ANSI stream to the page's terminal widget.
 void marrowen_show(const char* bytes, int size);
+// Tells the page that the game has drawn a prompt and reads a line.
+void marrowen_line_wanted();
+// Tells the page that the game has ended with exit status `status`.
+void marrowen_game_over(int status);
 // Moves up to `room` typed bytes into `buffer` without waiting; returns how many.
 int marrowen_take_keys(unsigned char* buffer, int room);
 // Waits: 1 when keys were typed, 0 when `wait_ms` (if not negative) passed first, -1 when the

@@ -72,6 +72,7 @@ void WebTerminal::flush() {
 std::optional<std::string> WebTerminal::read_line(size_t max_chars, int column, int colour) {
   flush();
   if (input_ended_) return std::nullopt;
+  marrowen_line_wanted();
   LineEditor editor(max_chars, column);
   for (;;) {
     const int byte = next_byte(editor.in_escape() ? kEscapeWaitMs : -1);

@@ -1,0 +1,269 @@
+// The browser build end to end, in headless Chromium: whole games typed into the page and
+// compared row by row with the plain output of the native program for the same seed and lines,
+// the colours and the blink, the high scores kept across a reload and across two tabs, a page
+// without storage, and the figures (load time, transfer size, answer time, the pause).
+//
+//   node --test tests/web/          (MARROWEN_SITE: the built site, default build-web/web;
+//                                    MARROWEN_NATIVE: the native program, default build/marrowen;
+//                                    MARROWEN_ARTEFACTS: where the screenshot and figures go)
+import {after, before, describe, test} from 'node:test';
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {gzipSync} from 'node:zlib';
+
+import {launchBrowser, serveSite} from './site.mjs';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const siteDir = path.resolve(process.env.MARROWEN_SITE ?? path.join(root, 'build-web/web'));
+const nativeProgram = path.resolve(process.env.MARROWEN_NATIVE ?? path.join(root, 'build/marrowen'));
+const artefacts = path.resolve(process.env.MARROWEN_ARTEFACTS ?? path.join(root, 'build-web/browser-test'));
+
+// A game with a fight that is won ("Got him!" blinks), a lower-case line (CAPS LOCK blinks), the
+// information commands and the end screens; the last three lines answer the end's RETURNs.
+const kGame = ['', 'Ann', 'Y', 'GET', 'N', 'KILL 9', 'SC', 'HELP', 'n', 'QUIT', 'L', '', '', ''];
+
+// xterm.js palette numbers of the colours the game sets (its colour n as SGR, see ansi_stream).
+const kPalette = {white: 15, yellow: 11, cyan: 6, lightBlue: 12};
+
+// The native program's plain output, as rows without trailing blanks.
+function nativeRows(seed, lines) {
+  const directory = mkdtempSync(path.join(tmpdir(), 'marrowen-native-'));
+  try {
+    const out = execFileSync(nativeProgram, ['--seed', String(seed), '--no-pause'], {
+      cwd: directory,
+      input: lines.map((line) => `${line}\n`).join(''),
+      env: {...process.env, TERM: 'dumb'},
+    });
+    return out.toString('utf8').replace(/\n$/, '').split('\n').map((row) => row.trimEnd());
+  } finally {
+    rmSync(directory, {recursive: true, force: true});
+  }
+}
+
+// What the page's terminal shows: the screen's rows down to the cursor's, trailing blanks cut,
+// and the cursor's row.
+async function screen(page) {
+  return page.evaluate(() => {
+    const buffer = window.marrowen.term.buffer.active;
+    const rows = [];
+    for (let y = 0; y <= buffer.cursorY; ++y) {
+      rows.push(buffer.getLine(buffer.baseY + y).translateToString(true).trimEnd());
+    }
+    return rows;
+  });
+}
+
+// The colour number and blink of every cell of the first screen row that holds `text`.
+async function cellsOf(page, text) {
+  return page.evaluate((wanted) => {
+    const buffer = window.marrowen.term.buffer.active;
+    for (let y = 0; y < buffer.length; ++y) {
+      const line = buffer.getLine(y);
+      const at = line.translateToString(true).indexOf(wanted);
+      if (at < 0) continue;
+      const cells = [];
+      for (let x = at; x < at + wanted.length; ++x) {
+        const cell = line.getCell(x);
+        cells.push({colour: cell.isFgPalette() ? cell.getFgColor() : -1, blink: cell.isBlink()});
+      }
+      return cells;
+    }
+    return null;
+  }, text);
+}
+
+async function idleCount(page) {
+  return page.evaluate(() => window.marrowen.idleCount);
+}
+
+// Types one line and waits until the game has drawn its answer and waits again (or has ended).
+async function typeLine(page, line) {
+  const before = await idleCount(page);
+  await page.keyboard.type(line);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((count) => window.marrowen.idleCount > count, {}, before);
+}
+
+async function openGame(browser, url, search) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  await page.goto(`${url}?${search}`);
+  await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
+  page.problems = problems;
+  return page;
+}
+
+// The screen's rows above the cursor are rows of the native output in a row, ending just above
+// the row the cursor is on, which begins with what the cursor's row shows; found at or after
+// `from`. Returns the index of the cursor's row in the native output.
+function matchScreen(rows, native, from, label) {
+  const above = rows.slice(0, -1);
+  const last = rows[rows.length - 1];
+  for (let at = Math.max(from, above.length); at < native.length; ++at) {
+    if (!native[at].startsWith(last)) continue;
+    if (above.every((row, i) => native[at - above.length + i] === row)) return at;
+  }
+  assert.fail(`${label}: the page's screen is not in the native output after row ${from}:\n` +
+              `${rows.join('\n')}`);
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function tableNames(rows) {
+  return rows.map((row) => /^ \d+ \. (.*)$/.exec(row)).filter((match) => match !== null)
+      .map((match) => match[1].slice(0, 38).trim());
+}
+
+describe('the game in a browser', () => {
+  let site;
+  let browser;
+  const figures = {};
+
+  before(async () => {
+    mkdirSync(artefacts, {recursive: true});
+    site = await serveSite(siteDir);
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    writeFileSync(path.join(artefacts, 'figures.json'), `${JSON.stringify(figures, null, 2)}\n`);
+    console.log('figures:', JSON.stringify(figures));
+    await browser?.close();
+    await site?.close();
+  });
+
+  test('plays the same game as the plain program, row by row, in its colours', async () => {
+    const native = nativeRows(1, kGame);
+    const page = await openGame(browser, site.url, 'seed=1&nopause');
+    let at = matchScreen(await screen(page), native, 0, 'the title screen');
+    for (const [i, line] of kGame.entries()) {
+      await typeLine(page, line);
+      at = matchScreen(await screen(page), native, at, `after line ${i + 1} "${line}"`);
+      if (line === 'Y') {
+        assert.ok((await cellsOf(page, 'Merlin is here.')).every((c) => c.colour === kPalette.white));
+      } else if (line === 'N') {
+        assert.ok((await cellsOf(page, 'an elf')).every((c) => c.colour === kPalette.yellow));
+      } else if (line === 'KILL 9') {
+        const gotHim = await cellsOf(page, 'Got him!');
+        assert.ok(gotHim.every((c) => c.colour === kPalette.cyan && c.blink), 'Got him! blinks');
+        // The blinking cells are covered in one half of the period and shown in the other.
+        const hidden = await page.waitForFunction(() => window.marrowen.blinker.hiddenCells > 0);
+        assert.ok(await hidden.jsonValue());
+        await page.screenshot({path: path.join(artefacts, 'fight.png')});
+        await page.waitForFunction(() => window.marrowen.blinker.hiddenCells === 0);
+      } else if (line === 'n') {
+        const caps = await cellsOf(page, 'CAPS LOCK');
+        assert.ok(caps.every((c) => c.colour === kPalette.lightBlue && c.blink), 'CAPS LOCK blinks');
+      }
+    }
+    assert.equal(at, native.length - 1, 'the page ends where the native output ends');
+    assert.equal(await page.evaluate(() => window.marrowen.exitStatus), 0);
+    await page.screenshot({path: path.join(artefacts, 'closing.png')});
+    figures.answerMedianMs = median(await page.evaluate(() => window.marrowen.answerMs));
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('a reload shows the earlier game in the table', async () => {
+    const page = await openGame(browser, site.url, 'seed=2&nopause');
+    for (const line of ['', 'Bob', 'Y', 'QUIT', 'L', '']) await typeLine(page, line);
+    const names = tableNames(await screen(page));
+    assert.ok(names.some((name) => name.startsWith('Ann')), names.join('|'));
+    assert.ok(names.some((name) => name.startsWith('Bob')), names.join('|'));
+    await page.close();
+  });
+
+  test('two tabs that end their games at once keep both results', async () => {
+    const pages = [];
+    for (const name of ['Cyd', 'Dee']) {
+      const page = await openGame(browser, site.url, 'seed=3&nopause');
+      for (const line of ['', name, 'Y', 'GET', 'N', 'KILL 9', 'QUIT', 'L']) {
+        await typeLine(page, line);
+      }
+      pages.push(page);
+    }
+    // Both read the table when they started; each must read it again under the lock.
+    await Promise.all(pages.map((page) => typeLine(page, '')));
+    const check = await openGame(browser, site.url, 'seed=4&nopause');
+    for (const line of ['', 'Eve', 'Y', 'QUIT', 'L', '']) await typeLine(check, line);
+    const names = tableNames(await screen(check));
+    for (const name of ['Ann', 'Bob', 'Cyd', 'Dee', 'Eve']) {
+      assert.ok(names.some((entry) => entry.startsWith(name)), `${name} in ${names.join('|')}`);
+    }
+    for (const page of [...pages, check]) await page.close();
+  });
+
+  test('a page without storage plays and says the result was not saved', async () => {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'indexedDB', {value: undefined});
+    });
+    await page.goto(`${site.url}?seed=5&nopause`);
+    await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
+    for (const line of ['', 'Fay', 'Y', 'GET', 'N', 'KILL 9', 'QUIT', 'L', '']) {
+      await typeLine(page, line);
+    }
+    const rows = await screen(page);
+    assert.ok(tableNames(rows).some((name) => name.startsWith('Fay')));
+    assert.ok(rows.some((row) => row.startsWith('The high scores could not be saved: ')),
+              rows.join('\n'));
+    await page.close();
+  });
+
+  test('loads quickly and small, and stays responsive during the pause', async () => {
+    // Transfer size: every response of one load, as gzip would send it.
+    const page = await browser.newPage();
+    const bodies = [];
+    page.on('response', async (response) => {
+      if (response.status() === 200) bodies.push(response.buffer());
+    });
+    await page.goto(`${site.url}?seed=1&nopause`);
+    await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
+    const sizes = (await Promise.all(bodies)).map((body) => gzipSync(body, {level: 9}).length);
+    figures.transferGzipBytes = sizes.reduce((a, b) => a + b, 0);
+    assert.ok(figures.transferGzipBytes <= 300 * 1024, `${figures.transferGzipBytes} bytes`);
+
+    // Load to the first screen with a warm cache.
+    const loads = [];
+    for (let i = 0; i < 7; ++i) {
+      await page.reload();
+      await page.waitForFunction(() => window.marrowen && window.marrowen.firstScreenMs !== null);
+      loads.push(await page.evaluate(() => window.marrowen.firstScreenMs));
+    }
+    figures.warmLoadMedianMs = median(loads);
+    await page.close();
+
+    // The pause after a theft: animation frames keep coming while the game waits 1.7 s.
+    const lines = readFileSync(path.join(root, 'tests/golden/thefts_spells.in'), 'utf8')
+                      .split('\n')
+                      .slice(1);
+    const game = await openGame(browser, site.url, 'seed=38');
+    for (const line of lines.slice(0, 41)) await typeLine(game, line);
+    await game.evaluate(() => {
+      const gaps = (window.frameGaps = []);
+      let last = performance.now();
+      const frame = (now) => {
+        gaps.push(now - last);
+        last = now;
+        if (gaps.length < 2000) requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    });
+    const started = Date.now();
+    await typeLine(game, lines[41]);
+    figures.pausedAnswerMs = Date.now() - started;
+    const gaps = await game.evaluate(() => window.frameGaps);
+    figures.framesDuringPause = gaps.length;
+    figures.longestFrameGapMs = Math.max(...gaps);
+    assert.ok(figures.pausedAnswerMs >= 1700, 'the theft pauses');
+    assert.ok(figures.longestFrameGapMs < 100, `a frame gap of ${figures.longestFrameGapMs} ms`);
+    await game.close();
+  });
+});
