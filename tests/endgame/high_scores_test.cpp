@@ -35,8 +35,11 @@ struct HighScores : ::testing::Test {
     std::string text;
     for (size_t i = 0; i < 20; ++i) {
       const bool given = i < entries.size();
-      text += (given ? entries[i].first : "E" + std::to_string(i + 1)) + "\r\n";
-      text += " " + std::to_string(static_cast<int>(given ? entries[i].second : 0)) + " \r\n";
+      text += given ? entries[i].first : std::string("E").append(std::to_string(i + 1));
+      text += "\r\n";
+      text += ' ';  // appended piece by piece: g++ 12 at -O3 warns falsely on " " + string
+      text += std::to_string(static_cast<int>(given ? entries[i].second : 0));
+      text += " \r\n";
       text += " 1 \r\n";
     }
     write_file(text);
@@ -70,7 +73,8 @@ TEST_F(HighScores, TheInsertionPass) {
     std::string last_name;                 // entry 20 after the pass
   };
   std::vector<std::pair<std::string, float>> descending;
-  for (int i = 1; i <= 20; ++i) descending.push_back({"D" + std::to_string(i), 210.0f - 10 * i});
+  for (int i = 1; i <= 20; ++i)
+    descending.push_back({std::string("D").append(std::to_string(i)), 210.0f - 10 * i});
   const Case cases[] = {
       {"after the entries of equal points",
        descending,

@@ -21,7 +21,13 @@ std::string slurp(const fs::path& path) {
 }
 
 // Single quotes for the shell; the paths here hold no quote of their own.
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+// Built by appending: g++ 12 at -O3 takes `"'" + std::string` for an overlapping copy.
+std::string quoted(const fs::path& path) {
+  std::string text(1, '\'');
+  text += path.string();
+  text += '\'';
+  return text;
+}
 
 // Runs `command` with /bin/sh and returns its exit status (or -1 when it did not exit).
 int shell(const std::string& command) {
