@@ -41,15 +41,23 @@ if(NOT TARGET GTest::gtest)
   return()
 endif()
 
-# The tests that need no POSIX process, terminal or file system calls, with the Windows process
+# The tests that need no POSIX process, terminal or system call (a test file that includes a
+# POSIX header or one of the POSIX front end is left out, so that a new one needs no list kept here), with the Windows process
 # runner in place of the POSIX one, and the tests of the Windows front end.
-file(GLOB_RECURSE MARROWEN_WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/tests/*_test.cpp ${CMAKE_SOURCE_DIR}/tests/support/*.cpp
-     ${CMAKE_SOURCE_DIR}/tests/windows/*.cpp)
-list(FILTER MARROWEN_WINDOWS_TEST_SOURCES EXCLUDE REGEX
-     "/tests/(posix|install|web)/|/terminal_e2e_test\\.cpp$|/score_file_safety_test\\.cpp$|/high_scores_test\\.cpp$|/support/run_program\\.cpp$")
+file(GLOB_RECURSE marrowen_candidates CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
+list(FILTER marrowen_candidates EXCLUDE REGEX "/tests/(posix|install|web|windows)/")
+file(GLOB MARROWEN_WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+list(FILTER MARROWEN_WINDOWS_TEST_SOURCES EXCLUDE REGEX "/run_program\\.cpp$")
+foreach(source ${marrowen_candidates})
+  file(STRINGS ${source} posix_includes
+       REGEX "^#include (<(unistd|poll|pty|termios|signal|fcntl|spawn|getopt|dirent|sys/)|\"posix/)")
+  if(NOT posix_includes)
+    list(APPEND MARROWEN_WINDOWS_TEST_SOURCES ${source})
+  endif()
+endforeach()
+file(GLOB MARROWEN_WINE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*.cpp)
 
-add_executable(marrowen_tests ${MARROWEN_WINDOWS_TEST_SOURCES})
+add_executable(marrowen_tests ${MARROWEN_WINDOWS_TEST_SOURCES} ${MARROWEN_WINE_TEST_SOURCES})
 target_include_directories(marrowen_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(marrowen_tests PRIVATE marrowen_windows GTest::gtest GTest::gtest_main
                                              GTest::gmock)

@@ -226,11 +226,21 @@ ScoreFileSystem::Failure WindowsScoreFiles::write_temporary(const std::string& p
 
 ScoreFileSystem::Failure WindowsScoreFiles::replace(const std::string& temporary,
                                                     const std::string& path) {
-  if (!MoveFileExW(wide_from_utf8(temporary).c_str(), wide_from_utf8(path).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return last_error_words();
+  const std::wstring from = wide_from_utf8(temporary);
+  const std::wstring to = wide_from_utf8(path);
+  // A file that another program has open (a virus scanner, an editor, a backup) cannot be
+  // replaced until it lets go, which it does within moments.
+  constexpr int kTries = 100;
+  constexpr DWORD kWaitMs = 20;
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return std::nullopt;
+    }
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    if (!held || attempt == kTries) return windows_error_words(error);
+    Sleep(kWaitMs);
   }
-  return std::nullopt;
 }
 
 void WindowsScoreFiles::remove(const std::string& temporary) {

@@ -1,0 +1,172 @@
+// The Windows program as a player or a script meets it: the high-score file's calls on NTFS
+// (under wine in CI), games ending at once in separate processes, paths beyond the system's code
+// page, and pipes that carry exactly the bytes the Linux program writes.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "endgame/high_scores.h"
+#include "endgame/score_file.h"
+#include "support/run_program.h"
+#include "windows/child_process.h"
+#include "windows/wide_text.h"
+#include "windows/windows_score_files.h"
+
+namespace marrowen {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramRun;
+
+struct WindowsFrontEnd : ::testing::Test {
+  ~WindowsFrontEnd() override { testing::remove_directory(directory); }
+
+  // `name` is UTF-8; the file system is asked in UTF-16, as the program asks it.
+  fs::path at(const std::string& name) const { return fs::path(wide_from_utf8(in(name))); }
+  std::string in(const std::string& name) const { return directory + "\\" + name; }
+  std::set<std::wstring> files() const {
+    std::set<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(wide_from_utf8(directory)))) {
+      names.insert(entry.path().filename().wstring());
+    }
+    return names;
+  }
+
+  // Twenty old entries below zero, so that a game that ends at once (0 points) enters.
+  void write_table_below_zero(const std::string& name) {
+    HighScoreTable old;
+    for (size_t i = 1; i <= kHighScoreEntries; ++i) old[i] = {"Old " + std::to_string(i), -1, 1};
+    ASSERT_FALSE(write_score_file(calls, in(name), old));
+  }
+
+  std::string directory = testing::make_temporary_directory();
+  WindowsScoreFiles calls;
+};
+
+// Ends a game at once: the title, the name, the screen mode, QUIT, then RETURN at every end
+// screen.
+std::string quitting_game(const std::string& name) {
+  return "\n" + name + "\nY\nQUIT\nL\n\n\n\n\n";
+}
+
+TEST_F(WindowsFrontEnd, ReadingTellsAFileFromNoFileAFolderAndADevice) {
+  fs::create_directory(at("FOLDER"));
+  {
+    const std::string bytes = "abcdef";
+    std::string temporary;
+    ASSERT_FALSE(calls.write_temporary(in("FILE.TXT"), bytes, &temporary));
+    ASSERT_FALSE(calls.replace(temporary, in("FILE.TXT")));
+  }
+  using Status = ScoreFileSystem::ReadStatus;
+  struct Case {
+    std::string path;
+    Status status;
+    std::string bytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {in("FILE.TXT"), Status::kRead, "abcd", ""},
+      {in("NONE.TXT"), Status::kMissing, "", ""},
+      {in("NO FOLDER\\NONE.TXT"), Status::kMissing, "", ""},
+      {in("FOLDER"), Status::kFailed, "", "Is a directory"},
+      {"NUL", Status::kNotRegularFile, "", ""},
+  };
+  for (const Case& c : cases) {
+    const ScoreFileSystem::ReadResult result = calls.read_file(c.path, 4);
+    EXPECT_EQ(result.status, c.status) << c.path;
+    EXPECT_EQ(result.bytes, c.bytes) << c.path;
+    EXPECT_EQ(result.reason, c.reason) << c.path;
+  }
+}
+
+TEST_F(WindowsFrontEnd, AReplacementTakesThePlaceOfAnOpenFileAndLeavesNoTemporary) {
+  HighScoreTable table;
+  table[1] = {"Ann", 250, 3};
+  for (const char* text : {"first", "second"}) {
+    std::string temporary;
+    ASSERT_FALSE(calls.write_temporary(in("MARROWEN.TXT"), text, &temporary));
+    // Another program (a virus scanner, say) has the old file open for a moment.
+    const HANDLE reader = CreateFileW(at("MARROWEN.TXT").c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::thread let_go([reader] {
+      Sleep(200);
+      if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+    });
+    const ScoreFileSystem::Failure failure = calls.replace(temporary, in("MARROWEN.TXT"));
+    let_go.join();
+    ASSERT_FALSE(failure) << *failure;
+    EXPECT_EQ(testing::read_file(in("MARROWEN.TXT")), text);
+  }
+  EXPECT_EQ(files(), (std::set<std::wstring>{L"MARROWEN.TXT"}));
+
+  const ScoreFileSystem::Failure missing_folder =
+      write_score_file(calls, in("NO FOLDER\\MARROWEN.TXT"), table);
+  ASSERT_TRUE(missing_folder);
+  EXPECT_NE(missing_folder->find("No such file or directory"), std::string::npos)
+      << *missing_folder;
+}
+
+TEST_F(WindowsFrontEnd, TwelveGamesEndingAtOnceKeepAllTwelveResults) {
+  constexpr int kGames = 12;
+  write_table_below_zero("MARROWEN.TXT");
+
+  std::vector<testing::StartedProgram> games;
+  for (int i = 0; i < kGames; ++i) {
+    games.push_back(testing::start_program(
+        {"--seed", std::to_string(i)}, quitting_game("Player" + std::to_string(i)), {}, directory));
+  }
+  std::vector<ProgramRun> runs;
+  for (testing::StartedProgram& game : games) runs.push_back(testing::finish_program(game));
+  for (const ProgramRun& run : runs) EXPECT_EQ(run.status, 0) << run.err;
+
+  const HighScoreTable table = read_score_file(calls, in("MARROWEN.TXT")).table;
+  std::set<std::string> players;
+  for (size_t i = 1; i <= kHighScoreEntries; ++i) {
+    const std::string& name = table[i].name;
+    if (name.rfind("Player", 0) == 0) players.insert(name.substr(0, name.find(' ')));
+  }
+  EXPECT_EQ(players.size(), static_cast<size_t>(kGames));
+  // Each result pushes the old entries of equal points down past each other: the first twelve
+  // are gone, each carried out of slot 20.
+  EXPECT_EQ(table[kGames + 1].name, "Old 13");
+  EXPECT_EQ(files(), (std::set<std::wstring>{L"MARROWEN.TXT"}));
+}
+
+TEST_F(WindowsFrontEnd, PathsBeyondTheCodePageAndWithBlanksComeThroughWhole) {
+  const std::string scores = "é漢 scores.TXT";
+  const std::string transcript = "транскрипт 漢.txt";
+  write_table_below_zero(scores);
+  const ProgramRun run =
+      testing::run_program({"--seed", "3", "--scores", in(scores), "--transcript", in(transcript)},
+                           quitting_game("Zoë"), {}, directory);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(files(), (std::set<std::wstring>{wide_from_utf8(scores), wide_from_utf8(transcript)}));
+  EXPECT_NE(testing::read_file(in(scores)).find("Zoë"), std::string::npos);
+  EXPECT_NE(testing::read_file(in(transcript)).find("Enter your name:Zoë"), std::string::npos);
+
+  const ProgramRun unwritable =
+      testing::run_program({"--seed", "3", "--scores", in("NO FOLDER\\MARROWEN.TXT")},
+                           quitting_game("Ann"), {}, directory);
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.out.find("No such file or directory"), std::string::npos) << unwritable.out;
+}
+
+TEST_F(WindowsFrontEnd, PipesCarryTheBytesAsTheyAre) {
+  // Ctrl-Z in a pipe is a byte like any other (a control character, dropped from the line), and
+  // no row gets a CR that the Linux program would not write.
+  const ProgramRun run = testing::run_program({"--seed", "5"}, "\nA\x1ann\nY\nN\n", {}, directory);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("You are Ann  (level  1 )\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\r'), std::string::npos);
+  const ProgramRun version = testing::run_program({"--version"}, "", {}, directory);
+  EXPECT_EQ(version.out, "marrowen 1.12\n");
+}
+
+}  // namespace
+}  // namespace marrowen
