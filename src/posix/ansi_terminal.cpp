@@ -12,6 +12,7 @@
 #include "console/ansi_stream.h"
 #include "console/line_editor.h"
 #include "console/line_source.h"
+#include "posix/key_reader.h"
 #include "posix/tty_session.h"
 
 namespace marrowen {
@@ -43,12 +44,6 @@ class AnsiTerminal : public Terminal {
   // Draws the prompt's row and the line again after a continue: on the shell's fresh row when
   // the shell had the screen, over the rows of the input otherwise.
   void redraw(LineEditor& editor, int colour);
-  // The next typed byte; kTimedOut when `wait_ms` (if not negative) passes first, kEnded at the
-  // end of the input, kContinued when the program was stopped and continued meanwhile.
-  static constexpr int kTimedOut = -1;
-  static constexpr int kEnded = -2;
-  static constexpr int kContinued = -3;
-  int next_byte(int wait_ms);
 
   int in_fd_;
   int out_fd_;
@@ -71,10 +66,7 @@ class AnsiTerminal : public Terminal {
   bool owns_in_file_ = false;
   std::unique_ptr<StreamLineSource> lines_;
 
-  // Keys read but not yet used (typed ahead of the line that is being edited).
-  std::array<unsigned char, 256> typed_{};
-  size_t typed_next_ = 0;
-  size_t typed_end_ = 0;
+  KeyReader keys_;
   bool input_ended_ = false;
 };
 
@@ -82,7 +74,8 @@ AnsiTerminal::AnsiTerminal(int in_fd, int out_fd, bool colour)
     : in_fd_(in_fd),
       out_fd_(out_fd),
       session_(in_fd, out_fd, {reads_keys_itself(in_fd, out_fd), colour, "\r\n"}),
-      output_(colour) {
+      output_(colour),
+      keys_(in_fd) {
   if (!session_.raw()) {
     if (in_fd == STDIN_FILENO) {
       in_file_ = stdin;
@@ -176,24 +169,16 @@ std::optional<std::string> AnsiTerminal::edit_line(size_t max_chars, int column,
   TtySession::continued();  // a stop before the prompt was drawn needs no redraw
   TtySession::shell_had_screen();
   for (;;) {
-    const int byte = next_byte(editor.in_escape() ? LineEditor::kEscapeWaitMs : -1);
-    LineEditor::Step step = LineEditor::Step::kReading;
-    if (byte == kEnded) {
-      step = LineEditor::Step::kInputEnded;
-    } else if (byte == kTimedOut) {
-      editor.time_out();
-    } else if (byte == kContinued) {
-      redraw(editor, colour);
-    } else {
-      step = editor.feed(static_cast<unsigned char>(byte));
-    }
+    bool continued = false;
+    const LineEditor::Step step = keys_.feed(editor, continued);
+    if (continued) redraw(editor, colour);
     const std::string echo = editor.take_echo();
     if (!echo.empty()) {
       set_colour(colour);
       output_.raw(echo);
     }
     // A burst of keys (a paste) is shown at once.
-    if (typed_next_ == typed_end_ || step != LineEditor::Step::kReading) flush();
+    if (!keys_.typed_ahead() || step != LineEditor::Step::kReading) flush();
     if (step == LineEditor::Step::kLineEnded) {
       row_started_ = true;  // the Console ends the row
       history_.add(editor.text());
@@ -224,32 +209,6 @@ void AnsiTerminal::redraw(LineEditor& editor, int colour) {
     set_colour(colour);
     output_.raw(echo);
   }
-}
-
-int AnsiTerminal::next_byte(int wait_ms) {
-  while (typed_next_ == typed_end_) {
-    if (wait_ms >= 0) {
-      pollfd in{in_fd_, POLLIN, 0};
-      const int ready = poll(&in, 1, wait_ms);
-      if (ready == 0) return kTimedOut;
-      if (ready < 0 && errno == EINTR) {
-        if (TtySession::continued()) return kContinued;
-        continue;
-      }
-      // An error or a hang-up is found by the read below.
-    }
-    const ssize_t n = ::read(in_fd_, typed_.data(), typed_.size());
-    if (n > 0) {
-      typed_next_ = 0;
-      typed_end_ = static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      if (TtySession::continued()) return kContinued;
-      continue;
-    } else {
-      return kEnded;
-    }
-  }
-  return typed_[typed_next_++];
 }
 
 }  // namespace

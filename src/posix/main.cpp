@@ -18,6 +18,7 @@
 #include "posix/fd_stream.h"
 #include "posix/posix_score_files.h"
 #include "posix/system_clock.h"
+#include "posix/tty_line_input.h"
 
 namespace {
 
@@ -54,12 +55,20 @@ int main(int argc, char** argv) {
     const bool colour = options.colour == ColourChoice::kAuto && !marrowen::no_color_set();
     terminal = marrowen::make_ansi_terminal(STDIN_FILENO, STDOUT_FILENO, colour);
   } else {
-    // Standard input is read in blocks, so that the back end knows when a line is already
-    // there and writes its output out only before a read that waits.
-    terminal = std::make_unique<marrowen::PlainTerminal>(
-        std::make_unique<marrowen::BufferedLineSource>(
-            std::make_unique<marrowen::FdByteSource>(STDIN_FILENO)),
-        std::make_unique<marrowen::FdByteSink>(STDOUT_FILENO, false));
+    // A player typing on a terminal sees each line once, however the output goes.
+    if (isatty(STDIN_FILENO)) {
+      marrowen::TtyPlainStreams streams =
+          marrowen::make_tty_plain_streams(STDIN_FILENO, STDOUT_FILENO);
+      terminal = std::make_unique<marrowen::PlainTerminal>(std::move(streams.input),
+                                                           std::move(streams.output));
+    } else {
+      // Standard input is read in blocks, so that the back end knows when a line is already
+      // there and writes its output out only before a read that waits.
+      terminal = std::make_unique<marrowen::PlainTerminal>(
+          std::make_unique<marrowen::BufferedLineSource>(
+              std::make_unique<marrowen::FdByteSource>(STDIN_FILENO)),
+          std::make_unique<marrowen::FdByteSink>(STDOUT_FILENO, false));
+    }
   }
   if (transcript_fd >= 0) {
     terminal = std::make_unique<marrowen::TranscriptTerminal>(
