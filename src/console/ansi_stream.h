@@ -19,7 +19,8 @@ inline constexpr std::string_view kAnsiEraseRow = "\x1b[K";
 inline constexpr std::string_view kAnsiEraseBelow = "\x1b[J";
 inline constexpr std::string_view kAnsiCursorUp = "\x1b[A";
 
-// The SGR sequence for game colour 0..31 (16..31 blink); empty for any other number.
+// The SGR sequence for game colour 0..31 (16..31 blink) on the game's black background:
+// ESC[0;<fg>;40m, blinking ESC[0;5;<fg>;40m; empty for any other number.
 std::string colour_sequence(int colour);
 // Cursor to `row` and `column`, both counted from 1.
 std::string cursor_position(int row, int column);
@@ -41,6 +42,7 @@ class AnsiStream {
 
   void write(std::string_view text, int colour);
   void line_feed() { bytes_ += kAnsiLineEnd; }
+  // Clears the screen to black (to the terminal's own background with colour off).
   void clear();
   void move_to(int row, int column) { bytes_ += cursor_position(row, column); }
   // Any other bytes: the line editor's echo, a redraw's erasing.

@@ -86,7 +86,7 @@ TEST_F(Pipes, EndOfInputDuringStartUpOrPlayEndsAtOnceWithoutAFile) {
 
 TEST_F(Pipes, ColourAlwaysWritesEscapes) {
   const ProgramRun result = run({"--color=always", "--seed", "1"}, "\nAnn\nY\n");
-  EXPECT_NE(result.out.find("\x1b[0;93m"), std::string::npos);  // the yellow banner
+  EXPECT_NE(result.out.find("\x1b[0;93;40m"), std::string::npos);  // the yellow banner, on black
   const ProgramRun plain = run({"--color=never"}, "\nAnn\nY\n");
   EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
 }

@@ -74,9 +74,9 @@ TEST(AnsiTerminal, SendsColourChangesOnlyAndScreenControlAtFlush) {
     EXPECT_EQ(drain(screen.out[0], 0), "");  // gathered until the flush
     terminal->flush();
     EXPECT_EQ(drain(screen.out[0], 0),
-              "\x1b[0;37mYou are in a cave.\r\n"
-              "\x1b[0;92mAXE 9 \x1b[0;5;36mGot him!"
-              "\x1b[H\x1b[2J\x1b[3;12H\x1b[0;37mx");
+              "\x1b[0;37;40mYou are in a cave.\r\n"
+              "\x1b[0;92;40mAXE 9 \x1b[0;5;36;40mGot him!"
+              "\x1b[H\x1b[2J\x1b[3;12H\x1b[0;37;40mx");
   }
   // The end leaves the shell a fresh row and the attributes reset.
   EXPECT_EQ(drain(screen.out[0], 0), "\r\n\x1b[0m");
@@ -174,7 +174,7 @@ TEST(AnsiTerminal, EditsLinesInRawModeAndRestoresTheTerminalAtTheEnd) {
     EXPECT_EQ(terminal->read_line(255, 14, 7), "GET AXE");
     EXPECT_EQ(terminal->read_line(255, 14, 7), "KILL 9");
     EXPECT_EQ(drain(pty.keyboard),
-              "\x1b[0;37mGET AXX\x1b[20G\x1b[KE"
+              "\x1b[0;37;40mGET AXX\x1b[20G\x1b[KE"
               "KILL 99\x1b[20G\x1b[K");
 
     // A lone Escape: the next key comes well after it.
@@ -185,7 +185,7 @@ TEST(AnsiTerminal, EditsLinesInRawModeAndRestoresTheTerminalAtTheEnd) {
     });
     EXPECT_EQ(terminal->read_line(255, 1, 14), "ANN");
     typist.join();
-    EXPECT_EQ(drain(pty.keyboard), "\x1b[0;93mBOB\x1b[3G\x1b[K\x1b[2G\x1b[K\x1b[1G\x1b[KANN");
+    EXPECT_EQ(drain(pty.keyboard), "\x1b[0;93;40mBOB\x1b[3G\x1b[K\x1b[2G\x1b[K\x1b[1G\x1b[KANN");
 
     // Ctrl-D inside a line is ignored; on an empty line it ends the input for good.
     send(pty.keyboard, "ab\x04\x7f\x7f\x04");
@@ -262,7 +262,7 @@ TEST(AnsiTerminal, ASignalRestoresTheTerminalEndsTheRowAndEndsTheProgramAsTheSig
     EXPECT_EQ(WTERMSIG(status), signal_number);
     EXPECT_TRUE(pty.cooked());
     // The shell's next text goes on a row of its own, in its own colours.
-    EXPECT_EQ(drain(pty.keyboard), "\x1b[0;37mP>\x1b[0m\r\n");
+    EXPECT_EQ(drain(pty.keyboard), "\x1b[0;37;40mP>\x1b[0m\r\n");
   }
 }
 
@@ -286,7 +286,7 @@ TEST(AnsiTerminal, CtrlZRestoresTheTerminalAndContinuingGoesBackToRawMode) {
   const int stopped = wait_for(pid, WUNTRACED);
   ASSERT_TRUE(WIFSTOPPED(stopped));
   EXPECT_TRUE(pty.cooked());
-  EXPECT_EQ(drain(pty.keyboard), "\x1b[0;37mP>LO\x1b[0m\r\n");
+  EXPECT_EQ(drain(pty.keyboard), "\x1b[0;37;40mP>LO\x1b[0m\r\n");
 
   kill(pid, SIGCONT);
   for (int i = 0; i < 500 && pty.cooked(); ++i) std::this_thread::sleep_for(10ms);
@@ -299,7 +299,7 @@ TEST(AnsiTerminal, CtrlZRestoresTheTerminalAndContinuingGoesBackToRawMode) {
   // The shell had the screen meanwhile: the prompt's row and the line are drawn again on the
   // cursor's row, with the colour set anew, before the keys typed after the continue.
   EXPECT_EQ(drain(pty.keyboard),
-            "\r\x1b[J\x1b[0;37mP>LO"
+            "\r\x1b[J\x1b[0;37;40mP>LO"
             "OX\x1b[6G\x1b[KK!\r\n\x1b[0m");
 }
 
