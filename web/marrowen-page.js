@@ -209,12 +209,15 @@ async function start() {
   const noteIdle = () => {
     const typedAt = enteredAt;
     enteredAt = null;
-    term.write('', () => requestAnimationFrame(() => {
-      const now = performance.now();
-      if (page.firstScreenMs === null) page.firstScreenMs = now;
-      if (typedAt !== null) page.answerMs.push(now - typedAt);
+    term.write('', () => {
       page.idleCount += 1;
-    }));
+      // The widget paints in the next animation frame (which a hidden tab does not get).
+      requestAnimationFrame(() => {
+        const now = performance.now();
+        if (page.firstScreenMs === null) page.firstScreenMs = now;
+        if (typedAt !== null) page.answerMs.push(now - typedAt);
+      });
+    });
   };
 
   const gameOver = (code) => {

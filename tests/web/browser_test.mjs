@@ -84,7 +84,7 @@ async function typeLine(page, line) {
   const before = await idleCount(page);
   await page.keyboard.type(line);
   await page.keyboard.press('Enter');
-  await page.waitForFunction((count) => window.marrowen.idleCount > count, {}, before);
+  await page.waitForFunction((count) => window.marrowen.idleCount > count, {polling: 20}, before);
 }
 
 async function openGame(browser, url, search) {
@@ -116,6 +116,13 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
+// Plays a game with a won fight (so that it enters the table) to the table screen.
+async function playToTable(page, name) {
+  for (const line of ['', name, 'Y', 'GET', 'N', 'KILL 9', 'QUIT', 'L', '']) {
+    await typeLine(page, line);
+  }
+}
+
 function tableNames(rows) {
   return rows.map((row) => /^ \d+ \. (.*)$/.exec(row)).filter((match) => match !== null)
       .map((match) => match[1].slice(0, 38).trim());
@@ -145,7 +152,10 @@ describe('the game in a browser', () => {
     let at = matchScreen(await screen(page), native, 0, 'the title screen');
     for (const [i, line] of kGame.entries()) {
       await typeLine(page, line);
-      at = matchScreen(await screen(page), native, at, `after line ${i + 1} "${line}"`);
+      let rows = await screen(page);
+      // The game's last RETURN leaves the cursor on a row of its own.
+      if (i === kGame.length - 1 && rows.at(-1) === '') rows = rows.slice(0, -1);
+      at = matchScreen(rows, native, at, `after line ${i + 1} "${line}"`);
       if (line === 'Y') {
         assert.ok((await cellsOf(page, 'Merlin is here.')).every((c) => c.colour === kPalette.white));
       } else if (line === 'N') {
@@ -172,8 +182,8 @@ describe('the game in a browser', () => {
   });
 
   test('a reload shows the earlier game in the table', async () => {
-    const page = await openGame(browser, site.url, 'seed=2&nopause');
-    for (const line of ['', 'Bob', 'Y', 'QUIT', 'L', '']) await typeLine(page, line);
+    const page = await openGame(browser, site.url, 'seed=1&nopause');
+    await playToTable(page, 'Bob');
     const names = tableNames(await screen(page));
     assert.ok(names.some((name) => name.startsWith('Ann')), names.join('|'));
     assert.ok(names.some((name) => name.startsWith('Bob')), names.join('|'));
@@ -183,16 +193,20 @@ describe('the game in a browser', () => {
   test('two tabs that end their games at once keep both results', async () => {
     const pages = [];
     for (const name of ['Cyd', 'Dee']) {
-      const page = await openGame(browser, site.url, 'seed=3&nopause');
+      const page = await openGame(browser, site.url, 'seed=1&nopause');
       for (const line of ['', name, 'Y', 'GET', 'N', 'KILL 9', 'QUIT', 'L']) {
         await typeLine(page, line);
       }
       pages.push(page);
     }
-    // Both read the table when they started; each must read it again under the lock.
-    await Promise.all(pages.map((page) => typeLine(page, '')));
-    const check = await openGame(browser, site.url, 'seed=4&nopause');
-    for (const line of ['', 'Eve', 'Y', 'QUIT', 'L', '']) await typeLine(check, line);
+    // Both read the table when they started; each must read it again under the lock. The
+    // RETURNs go in as the widget's input: a tab in the background gets no key events.
+    const counts = await Promise.all(pages.map((page) => idleCount(page)));
+    await Promise.all(pages.map((page) => page.evaluate(() => window.marrowen.term.input('\r'))));
+    await Promise.all(pages.map((page, i) => page.waitForFunction(
+        (count) => window.marrowen.idleCount > count, {polling: 20}, counts[i])));
+    const check = await openGame(browser, site.url, 'seed=1&nopause');
+    await playToTable(check, 'Eve');
     const names = tableNames(await screen(check));
     for (const name of ['Ann', 'Bob', 'Cyd', 'Dee', 'Eve']) {
       assert.ok(names.some((entry) => entry.startsWith(name)), `${name} in ${names.join('|')}`);
@@ -205,11 +219,9 @@ describe('the game in a browser', () => {
     await page.evaluateOnNewDocument(() => {
       Object.defineProperty(window, 'indexedDB', {value: undefined});
     });
-    await page.goto(`${site.url}?seed=5&nopause`);
+    await page.goto(`${site.url}?seed=1&nopause`);
     await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
-    for (const line of ['', 'Fay', 'Y', 'GET', 'N', 'KILL 9', 'QUIT', 'L', '']) {
-      await typeLine(page, line);
-    }
+    await playToTable(page, 'Fay');
     const rows = await screen(page);
     assert.ok(tableNames(rows).some((name) => name.startsWith('Fay')));
     assert.ok(rows.some((row) => row.startsWith('The high scores could not be saved: ')),
@@ -220,14 +232,16 @@ describe('the game in a browser', () => {
   test('loads quickly and small, and stays responsive during the pause', async () => {
     // Transfer size: every response of one load, as gzip would send it.
     const page = await browser.newPage();
-    const bodies = [];
-    page.on('response', async (response) => {
-      if (response.status() === 200) bodies.push(response.buffer());
+    const files = [];
+    page.on('response', (response) => {
+      const {pathname} = new URL(response.url());
+      if (response.status() === 200) files.push(pathname === '/' ? '/index.html' : pathname);
     });
     await page.goto(`${site.url}?seed=1&nopause`);
     await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
-    const sizes = (await Promise.all(bodies)).map((body) => gzipSync(body, {level: 9}).length);
-    figures.transferGzipBytes = sizes.reduce((a, b) => a + b, 0);
+    const sizes = files.map((file) => gzipSync(readFileSync(path.join(siteDir, file)), {level: 9}));
+    figures.transferGzipBytes = sizes.reduce((sum, size) => sum + size.length, 0);
+    figures.transferFiles = files.length;
     assert.ok(figures.transferGzipBytes <= 300 * 1024, `${figures.transferGzipBytes} bytes`);
 
     // Load to the first screen with a warm cache.
