@@ -6,6 +6,7 @@
 // rule needs.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +29,15 @@ struct EndOfInput : std::runtime_error {
 // opens with a double quote runs to the next one (or the end); any other runs to the first comma
 // (or the end), trailing blanks kept.
 std::string first_field(std::string_view line);
+
+// What the game asks of its front end beyond the Terminal; each part may be left empty.
+struct FrontEndHooks {
+  // A warning when the window is smaller than the game's 80 by 25 screen; empty when it fits.
+  std::function<std::string()> window_warning;
+  // Called when the end sequence begins: from then on closing the terminal ends only the input,
+  // so that the result is still entered.
+  std::function<void()> end_sequence_begins;
+};
 
 class Console {
  public:
@@ -70,6 +80,14 @@ class Console {
   RandomSource& random() { return random_; }
   Clock& clock() { return clock_; }
 
+  void set_front_end_hooks(FrontEndHooks hooks) { hooks_ = std::move(hooks); }
+  std::string window_warning() const {
+    return hooks_.window_warning ? hooks_.window_warning() : std::string();
+  }
+  void end_sequence_begins() const {
+    if (hooks_.end_sequence_begins) hooks_.end_sequence_begins();
+  }
+
  private:
   // Writes text at the cursor, wrapping at column 80 in the middle of anything; with `draw`
   // false only moves the model over text that the back end has echoed itself.
@@ -82,6 +100,7 @@ class Console {
   int row_ = 1;
   int column_ = 1;  // 81 after the last column was written: the next character wraps
   bool pauses_ = true;
+  FrontEndHooks hooks_;
 };
 
 // Sets the colour, then prints a one-piece message that ends its line.

@@ -67,6 +67,7 @@ void finish_command(GameState& state, Console& console) {
 }
 
 int run_game_end(GameState& state, Console& console) {
+  console.end_sequence_begins();
   const bool cup = state.has_cup();
   if (cup) {
     state.points = stored_sum(state.points, kCupBonus);

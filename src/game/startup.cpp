@@ -135,9 +135,15 @@ int start_game(GameState& state, Console& console, const GameOptions& options) {
   state.credit = load_credit(reader);
 
   try {
-    // 5. The first title screen.
+    // 5. The first title screen, with a warning under the title when the window is too small
+    // (on the blank row, so that the rest stays where it is).
     console.clear_screen();
     print_header_line(state, console);
+    if (const std::string warning = console.window_warning(); !warning.empty()) {
+      console.locate(2, 1);
+      say_in_colour(console, 12, warning);
+      console.end_line();
+    }
     print_banner(console);
     console.set_colour(7);
     console.end_line();

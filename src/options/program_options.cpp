@@ -131,6 +131,7 @@ int run_game(std::unique_ptr<Terminal> terminal, Clock& clock, const ProgramOpti
   RandomSource random;
   Console console(*terminal, clock, random);
   console.set_pauses(options.pauses);
+  console.set_front_end_hooks(options.hooks);
   int status = 0;
   try {
     status = start_game(console, options.game);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/clock.h"
+#include "console/console.h"
 #include "console/terminal.h"
 #include "game/startup.h"
 
@@ -22,6 +23,7 @@ struct ProgramOptions {
   bool pauses = true;
   // Where to add a transcript of the game (the plain text of everything shown); empty for none.
   std::string transcript_path;
+  FrontEndHooks hooks;
 };
 
 // Reads the options from UTF-8 arguments. --help and --version print to standard output and
