@@ -66,8 +66,8 @@ void Console::clear_screen() {
 void Console::put(std::string_view text, bool draw) {
   column_ = lay_out_wrapped(
       text, column_,
-      [&](std::string_view part) {
-        if (draw) terminal_.write(part, colour_);
+      [&](std::string_view part, int columns) {
+        if (draw) terminal_.write_measured(part, colour_, columns);
       },
       [&] {
         if (draw) terminal_.line_feed();
@@ -78,7 +78,7 @@ void Console::put(std::string_view text, bool draw) {
 void Console::print_text(std::string_view text) {
   const ColumnFit fit = fit_columns(text, kScreenWidth - column_ + 1);
   if (fit.bytes == text.size()) {  // the common case: the piece fits on the row
-    if (!text.empty()) terminal_.write(text, colour_);
+    if (!text.empty()) terminal_.write_measured(text, colour_, fit.columns);
     column_ += fit.columns;
     return;
   }

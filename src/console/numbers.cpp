@@ -8,15 +8,6 @@
 
 namespace marrowen {
 
-double integer_part(double x) { return std::floor(x); }
-
-long long to_index(double x) {
-  constexpr double kLimit = 1e15;
-  if (!(x > -kLimit && x < kLimit)) return static_cast<long long>(kLimit);
-  // nearbyint follows the current rounding mode, which is round-to-nearest-even by default.
-  return static_cast<long long>(std::nearbyint(x));
-}
-
 size_t format_number_generally(char (&buffer)[kNumberTextSize], double x, int digits) {
   buffer[0] = x < 0 ? '-' : ' ';
   const double magnitude = std::fabs(x);

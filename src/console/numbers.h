@@ -3,6 +3,8 @@
 // number (halves to even) serves table indexes and counts.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -10,11 +12,23 @@
 namespace marrowen {
 
 // Rounded down, towards minus infinity: -2.5 gives -3.
-double integer_part(double x);
+inline double integer_part(double x) { return std::floor(x); }
 
 // Nearest whole number, halves to the even neighbour: 2.5 gives 2, 3.5 gives 4. Values too large
 // for an index (and NaN) come out as a number far outside every table.
-long long to_index(double x);
+inline long long to_index(double x) {
+  constexpr double kLimit = 1e15;
+  if (!(x > -kLimit && x < kLimit)) return static_cast<long long>(kLimit);
+#if FLT_EVAL_METHOD == 0
+  // Adding 1.5 * 2^52 leaves no bit for a fraction, so the sum is rounded to a whole number the
+  // way the floating-point unit rounds, to nearest with halves to even, and taking it away again
+  // is exact while |x| < 2^51. A call of nearbyint costs more than the rest of a table look-up.
+  constexpr double kShift = 6755399441055744.0;
+  return static_cast<long long>((x + kShift) - kShift);
+#else
+  return static_cast<long long>(std::nearbyint(x));
+#endif
+}
 
 // The sign position (a blank, or "-") followed by the digits, with up to `digits` significant
 // digits and no trailing zeros after the decimal point: 4 gives " 4", -4 gives "-4".

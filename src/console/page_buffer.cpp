@@ -41,7 +41,10 @@ PageBuffer::Row& PageBuffer::add_rows_up_to(int number) {
 }
 
 void PageBuffer::write(std::string_view text, int colour) {
-  const int width = fit_columns(text, std::numeric_limits<int>::max()).columns;
+  write_measured(text, colour, fit_columns(text, std::numeric_limits<int>::max()).columns);
+}
+
+void PageBuffer::write_measured(std::string_view text, int colour, int width) {
   if (cursor_row_ >= first_row_) {
     Row& row = row_for_writing(cursor_row_);
     const int column = cursor_column_ - 1;

@@ -25,6 +25,8 @@ class PageBuffer {
   explicit PageBuffer(bool keep_colours = true) : keep_colours_(keep_colours) {}
 
   void write(std::string_view text, int colour);
+  // write() of text that takes `columns` display columns.
+  void write_measured(std::string_view text, int colour, int columns);
   void line_feed();
   void move_to(int row, int column);
   void clear();
@@ -67,6 +69,9 @@ class PageBuffer {
 class PageTerminal : public Terminal {
  public:
   void write(std::string_view text, int colour) override { page_.write(text, colour); }
+  void write_measured(std::string_view text, int colour, int columns) override {
+    page_.write_measured(text, colour, columns);
+  }
   void line_feed() override { page_.line_feed(); }
   void move_to(int row, int column) override { page_.move_to(row, column); }
 

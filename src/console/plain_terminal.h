@@ -27,6 +27,9 @@ class PlainRowWriter {
   PlainRowWriter& operator=(const PlainRowWriter&) = delete;
 
   void write(std::string_view text, int colour) { page_.write(text, colour); }
+  void write_measured(std::string_view text, int colour, int columns) {
+    page_.write_measured(text, colour, columns);
+  }
   void line_feed() { page_.line_feed(); }
   void move_to(int row, int column) { page_.move_to(row, column); }
   // What was on the screen stays in the output; an unfinished row is ended.
@@ -59,6 +62,9 @@ class PlainTerminal : public Terminal {
       : input_(std::move(input)), rows_(std::move(out)) {}
 
   void write(std::string_view text, int colour) override { rows_.write(text, colour); }
+  void write_measured(std::string_view text, int colour, int columns) override {
+    rows_.write_measured(text, colour, columns);
+  }
   void line_feed() override { rows_.line_feed(); }
   void move_to(int row, int column) override { rows_.move_to(row, column); }
   void clear() override { rows_.clear(); }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,12 @@ class Terminal {
 
   // Text without line breaks that fits on the current row, in colour 0..31.
   virtual void write(std::string_view text, int colour) = 0;
+  // The same text with the display columns it takes, which the Console has counted already: a
+  // back end that keeps a screen of its own need not count them again.
+  virtual void write_measured(std::string_view text, int colour, int columns) {
+    static_cast<void>(columns);
+    write(text, colour);
+  }
   // To column 1 of the next row.
   virtual void line_feed() = 0;
   virtual void clear() = 0;
@@ -50,26 +58,34 @@ struct ColumnFit {
 };
 ColumnFit fit_columns_of_any_text(std::string_view text, int columns);
 inline ColumnFit fit_columns(std::string_view text, int columns) {
-  // Short ASCII text that fits, the common case, is checked without a branch per byte.
+  // ASCII text that fits, the common case, is checked eight bytes at a time.
   if (text.size() <= static_cast<size_t>(std::max(columns, 0))) {
-    unsigned char high_bits = 0;
-    for (const char c : text) high_bits |= static_cast<unsigned char>(c);
-    if (high_bits < 0x80) return ColumnFit{text.size(), static_cast<int>(text.size())};
+    uint64_t high_bits = 0;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, 8);
+      high_bits |= word;
+    }
+    for (; i < text.size(); ++i) high_bits |= static_cast<unsigned char>(text[i]);
+    if ((high_bits & 0x8080808080808080u) == 0) {
+      return ColumnFit{text.size(), static_cast<int>(text.size())};
+    }
   }
   return fit_columns_of_any_text(text, columns);
 }
 
 // Lays `text` out from `column` the way the screen wraps at column 80, in the middle of anything:
-// `write(part)` for what fits on the row, then `line_feed()` and on at column 1. A wide character
-// that would straddle column 80 goes whole to the next row. Returns the column after the text
-// (81 when the last column was written).
+// `write(part, columns)` for what fits on the row, then `line_feed()` and on at column 1. A wide
+// character that would straddle column 80 goes whole to the next row. Returns the column after the
+// text (81 when the last column was written).
 template <typename Write, typename LineFeed>
 int lay_out_wrapped(std::string_view text, int column, Write&& write, LineFeed&& line_feed) {
   for (;;) {
     // No column is left after the last was written: only marks that take no room still fit.
     const ColumnFit fit = fit_columns(text, kScreenWidth - column + 1);
     if (fit.bytes > 0) {
-      write(text.substr(0, fit.bytes));
+      write(text.substr(0, fit.bytes), fit.columns);
       column += fit.columns;
       text.remove_prefix(fit.bytes);
     }

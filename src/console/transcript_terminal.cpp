@@ -7,6 +7,11 @@ void TranscriptTerminal::write(std::string_view text, int colour) {
   rows_.write(text, colour);
 }
 
+void TranscriptTerminal::write_measured(std::string_view text, int colour, int columns) {
+  screen_->write_measured(text, colour, columns);
+  rows_.write_measured(text, colour, columns);
+}
+
 void TranscriptTerminal::line_feed() {
   screen_->line_feed();
   rows_.line_feed();
@@ -29,7 +34,8 @@ std::optional<std::string> TranscriptTerminal::read_line(size_t max_chars, int c
   // A screen that echoed the line itself gets no write of it; the transcript needs it written.
   if (line && screen_->echoes_input()) {
     lay_out_wrapped(
-        *line, rows_.cursor_column(), [&](std::string_view part) { rows_.write(part, colour); },
+        *line, rows_.cursor_column(),
+        [&](std::string_view part, int columns) { rows_.write_measured(part, colour, columns); },
         [&] { rows_.line_feed(); });
   }
   return line;

@@ -18,6 +18,7 @@ class TranscriptTerminal : public Terminal {
       : screen_(std::move(screen)), rows_(std::move(transcript)) {}
 
   void write(std::string_view text, int colour) override;
+  void write_measured(std::string_view text, int colour, int columns) override;
   void line_feed() override;
   void clear() override;
   void move_to(int row, int column) override;

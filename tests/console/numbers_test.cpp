@@ -15,8 +15,19 @@ TEST(Conversions, IntegerPartAndNearestAreKeptApart) {
     double integer;
     long long index;
   };
-  const Case cases[] = {{2.5, 2, 2}, {3.5, 3, 4},    {-2.5, -3, -2}, {0.5, 0, 0},
-                        {1.5, 1, 2}, {88.4, 88, 88}, {-0.4, -1, 0},  {9.999, 9, 10}};
+  const Case cases[] = {{2.5, 2, 2},
+                        {3.5, 3, 4},
+                        {-2.5, -3, -2},
+                        {0.5, 0, 0},
+                        {1.5, 1, 2},
+                        {88.4, 88, 88},
+                        {-0.4, -1, 0},
+                        {9.999, 9, 10},
+                        {-0.5, -1, 0},
+                        {-3.5, -4, -4},
+                        {1e14 + 0.5, 1e14, 100000000000000},
+                        {-1e14 - 1.5, -1e14 - 2, -100000000000002},
+                        {999999999999999.5, 999999999999999, 1000000000000000}};
   for (const Case& c : cases) {
     EXPECT_EQ(integer_part(c.x), c.integer) << c.x;
     EXPECT_EQ(to_index(c.x), c.index) << c.x;
