@@ -112,46 +112,47 @@ namespace {
 // Every step runs even when an earlier one has ended the fight: a foe killed in step 3 can still
 // strike in step 8, and a player killed there can still panic in step 12. Each chance is drawn
 // only when its condition holds. The blows land about once in a thousand ticks, so the messages
-// are kept off the straight path, and the tick is inlined into the loop of run_fight_ticks.
+// are joined out of line; the tick is inlined into the loop of run_fight_ticks, without which it
+// costs about twice its draws.
 [[gnu::always_inline]] inline void tick(GameState& state, Console& console, FightState& fight) {
   RandomSource& random = console.random();
   const double hit_roll = state.hit_roll;
 
   // 1. The foe weakens.
-  if (fight.foe_low_mark > fight.foe_hp && !fight.foe_low_said) [[unlikely]] {
+  if (fight.foe_low_mark > fight.foe_hp && !fight.foe_low_said) {
     say_joined(console, 3, state.monsters[static_cast<size_t>(fight.foe)].name,
                " is low on hit points!");
     fight.foe_low_said = true;
   }
   // 2. The player weakens. The stored name ends in a blank, so two blanks follow it.
-  if (fight.warn_hp > state.hit_points) [[unlikely]] {
+  if (fight.warn_hp > state.hit_points) {
     fight.warn_hp = -100;
     say_joined(console, 3, state.player_name, " is low on hit points - OH DEAR");
   }
   // 3. The player's blow.
-  if (one_in(random, 1000 - hit_roll)) [[unlikely]] {
+  if (one_in(random, 1000 - hit_roll)) {
     fight.foe_hp = stored_sum(fight.foe_hp, -fight.strength);
     say_joined(console, 14, "You ", fight.player_blow_word, " him.");
     state.hits_for = stored_sum(state.hits_for, 1);
   }
   // 4. The fireball staff in hand, and 5. carried: one fighting with it gets both chances.
-  if (fight.staff_in_hand && one_in(random, 6000 - 4 * hit_roll)) [[unlikely]] {
+  if (fight.staff_in_hand && one_in(random, 6000 - 4 * hit_roll)) {
     fight.foe_hp = stored_sum(fight.foe_hp, -fireball_damage(random));
     say_in_colour(console, 14, "You blast him with a FIREBALL");
   }
-  if (state.carried[item::kFireballStaff] == 1 && one_in(random, 20500 - hit_roll)) [[unlikely]] {
+  if (state.carried[item::kFireballStaff] == 1 && one_in(random, 20500 - hit_roll)) {
     fight.foe_hp = stored_sum(fight.foe_hp, -fireball_damage(random));
     say_in_colour(console, 14, "You blast him with a FIREBALL");
   }
   // 6. The mirror dazzles the red vampire.
-  if (fight.mirror_on_vampire && one_in(random, 500 - hit_roll)) [[unlikely]] {
+  if (fight.mirror_on_vampire && one_in(random, 500 - hit_roll)) {
     fight.foe_hp = stored_sum(fight.foe_hp, -50);
     say_in_colour(console, 14, "You dazzle him with the MIRROR");
   }
   // 7.
   compute_armour(state);
   // 8. The foe's blow. Each armour point gives back a ninth of it, one addition at a time.
-  if (one_in(random, 1000 - static_cast<double>(fight.foe_odds_shift))) [[unlikely]] {
+  if (one_in(random, 1000 - static_cast<double>(fight.foe_odds_shift))) {
     state.hit_points = stored_sum(state.hit_points, -static_cast<double>(fight.foe_weapon));
     say_joined(console, 4, "He ", fight.monster_blow_word, "s you.");
     state.hits_against = stored_sum(state.hits_against, 1);
@@ -159,20 +160,20 @@ namespace {
     for (int k = 1; k <= state.armour; ++k)
       state.hit_points = stored_sum(state.hit_points, give_back);
   }
-  if (fight.has_extra_chances) [[unlikely]] {
+  if (fight.has_extra_chances) {
     // 9. The foe's fireball: armour does not help, and it is not counted as a blow.
-    if (fight.throws_fireballs && one_in(random, 8500)) [[unlikely]] {
+    if (fight.throws_fireballs && one_in(random, 8500)) {
       console.set_colour(4);
       state.hit_points = stored_sum(state.hit_points, -fireball_damage(random));
       console.print_text("He blasts you with a FIREBALL");
       console.end_line();
     }
     // 10. A theft.
-    if (fight.steals && one_in(random, 7100)) [[unlikely]] {
+    if (fight.steals && one_in(random, 7100)) {
       fight_theft(state, console, fight.weapon);
     }
     // 11. A spell.
-    if (fight.casts_spells && one_in(random, 5000)) [[unlikely]] {
+    if (fight.casts_spells && one_in(random, 5000)) {
       fight_spell(state, console, fight.weapon);
     }
   }
@@ -180,8 +181,7 @@ namespace {
   // one tick in six to ten.
   const double hp = state.hit_points;
   const double foe_hp = fight.foe_hp;
-  if (hp < 15 && ((4 * fight.strength < foe_hp) || (hp < 5 && 2 * fight.strength < foe_hp)))
-      [[unlikely]] {
+  if (hp < 15 && ((4 * fight.strength < foe_hp) || (hp < 5 && 2 * fight.strength < foe_hp))) {
     const double p = draw(random, 12);
     fight.foe_odds_shift = static_cast<float>(draw(random, 5) + 990);
     say_in_colour(console, 7, "You PANIC and attempt to flee!");
