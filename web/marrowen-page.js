@@ -205,11 +205,17 @@ async function start() {
     page.keys.push(encoder.encode(data));
   });
 
-  // Once the widget has drawn everything the game wrote before its prompt.
+  // The widget parses what it is given later, at once only for the first write after a key.
+  let written = Promise.resolve();
+  const show = (bytes) => {
+    written = new Promise((parsed) => term.write(bytes, parsed));
+  };
+
+  // Once the widget has parsed everything the game wrote before its prompt.
   const noteIdle = () => {
     const typedAt = enteredAt;
     enteredAt = null;
-    term.write('', () => {
+    written.then(() => {
       page.idleCount += 1;
       // The widget paints in the next animation frame (which a hidden tab does not get).
       requestAnimationFrame(() => {
@@ -232,7 +238,7 @@ async function start() {
   try {
     await createMarrowen({
       arguments: gameArguments(location.search),
-      marrowenShow: (bytes) => term.write(bytes),
+      marrowenShow: show,
       marrowenTakeKeys: (view) => page.keys.take(view),
       marrowenLineWanted: noteIdle,
       marrowenWaitForKeys: (ms) => page.keys.wait(ms),

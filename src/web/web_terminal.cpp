@@ -89,8 +89,12 @@ std::optional<std::string> WebTerminal::read_line(size_t max_chars, int column, 
       stream_.set_colour(colour);
       stream_.raw(echo);
     }
-    // A burst of keys (a paste) is shown at once.
-    if (typed_next_ == typed_end_ || step != LineEditor::Step::kReading) flush();
+    // A burst of keys (a paste) is shown at once. The end of the line goes out with the answer:
+    // the widget draws the first write after a key at once, and later ones only after a timer.
+    if (step == LineEditor::Step::kInputEnded ||
+        (step == LineEditor::Step::kReading && typed_next_ == typed_end_)) {
+      flush();
+    }
     if (step == LineEditor::Step::kLineEnded) {
       row_started_ = true;  // the Console ends the row
       return editor.text();
