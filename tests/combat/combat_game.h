@@ -26,20 +26,11 @@ inline double pick(int k, int n) { return (k + 0.5) / n; }
 struct CombatGame : TestGame {
   CombatGame() { printed(); }
 
-  CombatGame& in(int room) {
-    state.current_room = static_cast<float>(room);
-    state.described_room = static_cast<float>(room);
-    return *this;
-  }
-  CombatGame& holding(const std::vector<int>& items) {
-    for (const int item : items) state.carried[static_cast<size_t>(item)] = 1;
-    return *this;
-  }
   // Puts `monster` in the hallway (room 2) as the foe, and the player there with `weapon`, as KILL
   // leaves them.
   CombatGame& against(int monster, int weapon) {
-    in(2);
-    state.rooms[2].monster = static_cast<float>(monster);
+    in(room::kHallway);
+    room(room::kHallway).monster = static_cast<float>(monster);
     state.foe = static_cast<float>(monster);
     state.carried[static_cast<size_t>(weapon)] = 1;
     this->weapon = weapon;
@@ -47,9 +38,9 @@ struct CombatGame : TestGame {
   }
   // Gives the elf (monster 1) other numbers, for a foe made to measure.
   CombatGame& against_elf_with(float hit_points, float weapon, int player_weapon) {
-    state.monsters[1].hit_points = hit_points;
-    state.monsters[1].weapon = weapon;
-    return against(1, player_weapon);
+    state.monsters[monster::kElf].hit_points = hit_points;
+    state.monsters[monster::kElf].weapon = weapon;
+    return against(monster::kElf, player_weapon);
   }
 
   // Serves `values` as the next random values, followed by one spare value; after them the real
@@ -74,8 +65,6 @@ struct CombatGame : TestGame {
     terminal.forget();
     return rows;
   }
-
-  Room& room(int number) { return state.rooms[static_cast<size_t>(number)]; }
 
   int weapon = 0;  // the item that KILL named
 };

@@ -314,7 +314,7 @@ TEST(FightEnd, AWeaponBelowStrengthThreeIsRefusedAsAFlight) {
     EXPECT_EQ(rows[1].colours.front(), 7);
     EXPECT_EQ(game.state.hit_points, 99);
     EXPECT_EQ(game.state.level, 1);
-    EXPECT_EQ(game.room(2).monster, monster::kElf);
+    EXPECT_EQ(game.room(room::kHallway).monster, monster::kElf);
   }
 }
 
@@ -329,7 +329,7 @@ TEST(FightEnd, KillingTheElfScoresOnTheLineOfGotHim) {
   EXPECT_EQ(rows[3].colour_of(" You score"), 3);
   EXPECT_EQ(rows[3].colour_of("points."), 3);
   EXPECT_EQ(game.console.colour(), 7);
-  EXPECT_EQ(game.room(2).monster, 0);
+  EXPECT_EQ(game.room(room::kHallway).monster, 0);
   EXPECT_EQ(game.state.foe, monster::kElf);  // names the killer, should it come to that
   EXPECT_EQ(game.state.points, 5);
   EXPECT_EQ(game.state.level, 1);  // 45 is not below 5
@@ -371,7 +371,7 @@ TEST(FightEnd, APanicThatFailsLeavesTheFoeStrikingOftenAndOneThatWorksIsAFlight)
   EXPECT_EQ(rows[3].colours.front(), 7);
   EXPECT_EQ(game.state.hit_points, 4);
   EXPECT_EQ(game.state.level, 1);  // no level check after a flight
-  EXPECT_EQ(game.room(2).monster, monster::kElf);
+  EXPECT_EQ(game.room(room::kHallway).monster, monster::kElf);
   EXPECT_EQ(game.state.monsters[1].hit_points, 100);  // met at full strength next time
 }
 
@@ -403,7 +403,7 @@ TEST(FightEnd, APlayerKilledInATickCanStillPanic) {
     EXPECT_EQ(game.state.game_over, c.game_over);
     EXPECT_EQ(game.state.hit_points, c.hit_points);
     EXPECT_EQ(game.state.level, c.level);
-    EXPECT_EQ(game.room(2).monster, monster::kElf);
+    EXPECT_EQ(game.room(room::kHallway).monster, monster::kElf);
   }
 }
 

@@ -111,17 +111,17 @@ TEST(FightTheft, StealsIntoAnEmptyRoomOrJunksAnUnprotectedItem) {
   for (const TheftCase& c : cases) {
     SCOPED_TRACE(c.what);
     CombatGame game;
-    game.against(38, item::kAxe).in(6);
-    game.state.rooms[2].monster = 0;
-    game.room(6).monster = 38;
+    game.against(38, item::kAxe).in(room::kBallroom);
+    game.state.rooms[room::kHallway].monster = 0;
+    game.room(room::kBallroom).monster = 38;
     for (const int item : c.carried) game.state.carried[static_cast<size_t>(item)] = 1;
-    game.room(6).object = c.room_object;
+    game.room(room::kBallroom).object = c.room_object;
     game.script(c.script);
     fight_theft(game.state, game.console, game.weapon);
     game.expect_script_used();
     const std::vector<ScreenRow> rows = game.terminal.rows();
     EXPECT_EQ(texts(rows), c.printed);
-    EXPECT_EQ(game.room(6).object, c.room_after);
+    EXPECT_EQ(game.room(room::kBallroom).object, c.room_after);
     EXPECT_EQ(game.state.carried[item::kAxe], 1);
     if (c.gone >= 0) {
       EXPECT_EQ(game.state.carried[static_cast<size_t>(c.gone)], 0);
@@ -147,7 +147,7 @@ TEST(FightTheft, GivesItemZeroBackAfterATheftOnly) {
     CombatGame game;
     game.against(38, item::kAxe).holding({item::kRedScroll});
     game.state.carried[item::kNothing] = 0;
-    if (room_full) game.room(2).object = item::kCrossbow;
+    if (room_full) game.room(room::kHallway).object = item::kCrossbow;
     game.script({pick(item::kRedScroll, 40)});  // the grab, or the junking
     fight_theft(game.state, game.console, game.weapon);
     game.expect_script_used();
@@ -170,8 +170,8 @@ TEST(FightSpell, SendsAnItemToMerlinAfterMakingRoomThere) {
   EXPECT_EQ(rows[0].colours.front(), 10);
   EXPECT_EQ(game.console.colour(), 7);
   EXPECT_GT(game.clock.naps, 0);
-  EXPECT_EQ(game.room(1).object, item::kKey);  // a key sent back is not lost
-  EXPECT_EQ(game.room(2).object, item::kAxe);
+  EXPECT_EQ(game.room(room::kCourtyard).object, item::kKey);  // a key sent back is not lost
+  EXPECT_EQ(game.room(room::kHallway).object, item::kAxe);
   EXPECT_EQ(game.state.carried[item::kKey], 0);
   EXPECT_EQ(game.state.carried[item::kNothing], 1);
 }
@@ -197,8 +197,8 @@ TEST(FightSpell, DoesNothingWithoutRoomAtMerlinOrWithoutACandidate) {
     fight_spell(game.state, game.console, game.weapon);
     game.expect_script_used();
     EXPECT_EQ(game.printed(), Lines{});
-    EXPECT_EQ(game.room(1).object, c.room1_after);
-    EXPECT_EQ(game.room(2).object, c.room2_after);
+    EXPECT_EQ(game.room(room::kCourtyard).object, c.room1_after);
+    EXPECT_EQ(game.room(room::kHallway).object, c.room2_after);
     EXPECT_EQ(game.state.carried[item::kRedScroll], 1);
     EXPECT_EQ(game.clock.naps, 0);
   }
@@ -206,15 +206,15 @@ TEST(FightSpell, DoesNothingWithoutRoomAtMerlinOrWithoutACandidate) {
 
 TEST(MakeRoomAtMerlin, MovesRoomOnesObjectToTheFirstFreeRoomUpToSix) {
   CombatGame game;
-  game.room(2).object = item::kCake;
-  game.room(3).object = item::kFish;
+  game.room(room::kHallway).object = item::kCake;
+  game.room(room::kEastGate).object = item::kFish;
   make_room_at_merlin(game.state);
-  EXPECT_EQ(game.room(1).object, 0);
-  EXPECT_EQ(game.room(2).object, item::kCake);
-  EXPECT_EQ(game.room(3).object, item::kFish);
-  EXPECT_EQ(game.room(4).object, item::kCake);  // already there in the world data
-  EXPECT_EQ(game.room(5).object, item::kAxe);
-  EXPECT_EQ(game.room(6).object, 0);
+  EXPECT_EQ(game.room(room::kCourtyard).object, 0);
+  EXPECT_EQ(game.room(room::kHallway).object, item::kCake);
+  EXPECT_EQ(game.room(room::kEastGate).object, item::kFish);
+  EXPECT_EQ(game.room(room::kFountain).object, item::kCake);  // already there in the world data
+  EXPECT_EQ(game.room(room::kArsenal).object, item::kAxe);
+  EXPECT_EQ(game.room(room::kBallroom).object, 0);
 }
 
 }  // namespace

@@ -72,10 +72,10 @@ TEST(TurnStart, AThiefTakesTheGreenScrollFirstAndMayJunkWhatLiesInHisRoom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CombatGame game;
-    game.in(20).holding(c.carried);
-    game.room(20).object = c.object;
+    game.in(room::kThiefsRoad).holding(c.carried);
+    game.room(room::kThiefsRoad).object = c.object;
     EXPECT_EQ(events(game, c.script), c.printed);
-    EXPECT_EQ(game.room(20).object, c.object_after);
+    EXPECT_EQ(game.room(room::kThiefsRoad).object, c.object_after);
     for (const int item : c.carried) {
       EXPECT_EQ(game.state.carried[static_cast<size_t>(item)], item == c.taken ? 0 : 1) << item;
     }
@@ -84,7 +84,7 @@ TEST(TurnStart, AThiefTakesTheGreenScrollFirstAndMayJunkWhatLiesInHisRoom) {
 
 TEST(TurnStart, TheftAndJunkingAreGreen) {
   CombatGame game;
-  game.in(20).holding({item::kGreenScroll});
+  game.in(room::kThiefsRoad).holding({item::kGreenScroll});
   game.state.carried[item::kNothing] = 0;
   game.script({hit(11), kMiss});
   run_turn_start_events(game.state, game.console);
@@ -99,18 +99,18 @@ TEST(TurnStart, TheftAndJunkingAreGreen) {
 // Nothing at all is carried (item 0 dropped): the thief takes nothing and the block goes on.
 TEST(TurnStart, AThiefFindsNothingOnAPlayerWhoCarriesNothing) {
   CombatGame game;
-  game.in(20);
+  game.in(room::kThiefsRoad);
   game.state.carried[item::kNothing] = 0;
   EXPECT_EQ(events(game, {kMiss}), Lines{""});
-  EXPECT_EQ(game.room(20).object, 0);
+  EXPECT_EQ(game.room(room::kThiefsRoad).object, 0);
 }
 
 TEST(TurnStart, TheArrivalThievesAreFourMonsters) {
   for (const int monster : {monster::kThief, monster::kIceMiner, monster::kUntouchable,
                             monster::kSquid, monster::kElf, 38}) {
     CombatGame game;
-    game.in(2).holding({item::kGreenScroll});
-    game.room(2).monster = static_cast<float>(monster);
+    game.in(room::kHallway).holding({item::kGreenScroll});
+    game.room(room::kHallway).monster = static_cast<float>(monster);
     const bool thief = monster != monster::kElf && monster != 38;
     const Lines lines =
         events(game, thief ? std::vector<double>{kMiss, kMiss} : std::vector<double>{kMiss});
@@ -137,15 +137,15 @@ TEST(TurnStart, MerlinHealsAWeakPlayerInHisCourtyard) {
   game.state.hit_points = 16;
   EXPECT_EQ(events(game, {kMiss}), Lines{""});
   EXPECT_EQ(game.state.hit_points, 16);
-  game.in(2).state.hit_points = 1;
-  game.room(2).monster = 0;
+  game.in(room::kHallway).state.hit_points = 1;
+  game.room(room::kHallway).monster = 0;
   EXPECT_EQ(events(game, {kMiss}), Lines{""});
 }
 
 // 6 + level / 2, three times in a game; the chance is drawn every time.
 TEST(TurnStart, MerlinsFlashHealsThreeTimesAtMost) {
   CombatGame game;
-  game.in(22);
+  game.in(room::kEmptyRoad);
   game.state.level = 10;
   const Lines flash = {
       "Merlin appears in a flash of blue light! He stares at you and utters the words 'hmm...",
@@ -170,8 +170,8 @@ TEST(TurnStart, ThePhoenixRisesFromItsAshesFourTimesAtMost) {
                         {350, 25.3f, -110, 326, true},
                         {445, 31.4f, -160, 490, true}};
   CombatGame game;
-  game.in(115);
-  game.room(115).monster = 0;  // killed in its first life
+  game.in(room::kPillarTop);
+  game.room(room::kPillarTop).monster = 0;  // killed in its first life
   for (const Life& life : lives) {
     const std::vector<ScreenRow> rows = [&] {
       game.script({kMiss});
@@ -184,24 +184,24 @@ TEST(TurnStart, ThePhoenixRisesFromItsAshesFourTimesAtMost) {
     EXPECT_EQ(game.console.colour(), 10);
     game.printed();
     const Monster& phoenix = game.state.monsters[monster::kPhoenix];
-    EXPECT_EQ(game.room(115).monster, monster::kPhoenix);
+    EXPECT_EQ(game.room(room::kPillarTop).monster, monster::kPhoenix);
     EXPECT_EQ(phoenix.hit_points, life.hit_points);
     EXPECT_FLOAT_EQ(phoenix.weapon, life.weapon);  // sums of floats, a few units off the literal
     EXPECT_EQ(phoenix.points, life.points);
     EXPECT_EQ(kill_score_of(game.state, monster::kPhoenix), life.kill_score);
     EXPECT_EQ(set_up_fight(game.state, game.console, item::kAxe).steals, life.steals);
     EXPECT_TRUE(set_up_fight(game.state, game.console, item::kAxe).throws_fireballs);
-    game.room(115).monster = 0;  // killed again
+    game.room(room::kPillarTop).monster = 0;  // killed again
   }
   EXPECT_EQ(game.state.phoenix_rebirths, 4);
   EXPECT_EQ(events(game, {kMiss}), Lines{""});
-  EXPECT_EQ(game.room(115).monster, 0);
+  EXPECT_EQ(game.room(room::kPillarTop).monster, 0);
 
   // Dropped elsewhere the ashes do not bring it up under another monster.
   CombatGame other;
-  other.in(2).room(2).object = item::kAshes;
+  other.in(room::kHallway).room(room::kHallway).object = item::kAshes;
   EXPECT_EQ(events(other, {kMiss}), Lines{""});
-  other.room(2).monster = 0;
+  other.room(room::kHallway).monster = 0;
   EXPECT_EQ(events(other, {kMiss}), (Lines{"A phoenix rises from the ashes!!", ""}));
 }
 

@@ -76,7 +76,7 @@ TEST(CommandChain, MonsterStopsEveryLineThatBeginsWithItsRoomsPrefix) {
 
   // The stages that do not read the line still run after a block.
   CommandGame water;
-  water.in(82);
+  water.in(room::kLairEntrance);
   EXPECT_EQ(water.dispatch("W"),
             (Lines{"a water guardian stops you!",
                    "It's not sensible to be underwater without a diving suit.",
@@ -84,10 +84,10 @@ TEST(CommandChain, MonsterStopsEveryLineThatBeginsWithItsRoomsPrefix) {
   EXPECT_EQ(water.state.hit_points, 96);
 
   CommandGame game;
-  game.in(3);
+  game.in(room::kEastGate);
   EXPECT_EQ(game.dispatch("N"), Lines{});    // not the prefix: a wall
   EXPECT_EQ(game.dispatch("e"), kCapsLock);  // lower case is not the prefix either
-  game.room(3).monster = 0;
+  game.room(room::kEastGate).monster = 0;
   EXPECT_EQ(game.dispatch("E"), Lines{});
   EXPECT_EQ(game.state.current_room, 8);
 }
@@ -106,7 +106,7 @@ TEST(CommandChain, StagesMeetInTheirOrderOnOneLine) {
   {
     // EX reads "4" from the end of EXAMINE 4; the EXAM hint follows.
     CommandGame game;
-    game.in(22);
+    game.in(room::kEmptyRoad);
     EXPECT_EQ(
         game.dispatch("EXAMINE 4"),
         (Lines{"", "You examine the MORNING STAR", "It can be used as a weapon of strength  16 .",
@@ -115,7 +115,7 @@ TEST(CommandChain, StagesMeetInTheirOrderOnOneLine) {
   {
     // RECITE alone is short enough to be REC, and names no scroll.
     CommandGame game;
-    game.in(22).holding({item::kRedScroll});
+    game.in(room::kEmptyRoad).holding({item::kRedScroll});
     EXPECT_EQ(game.dispatch("RECITE"), Lines{});
     EXPECT_EQ(game.state.current_room, 1);
     EXPECT_EQ(game.state.carried[item::kRedScroll], 1);
@@ -124,17 +124,17 @@ TEST(CommandChain, StagesMeetInTheirOrderOnOneLine) {
     // The refused GET turns the line into "X", so the second GET stage does not take it; the
     // cake is eaten all the same.
     CommandGame game;
-    game.in(36).holding({item::kBlueScroll, item::kCake});
+    game.in(room::kMagicHouse).holding({item::kBlueScroll, item::kCake});
     EXPECT_EQ(game.dispatch("GET"),
               (Lines{"You can't hold more than one BLUE SCROLL at once.",
                      "You eat the cake - it looked too delicious to leave!!"}));
-    EXPECT_EQ(game.room(36).object, item::kBlueScroll);
+    EXPECT_EQ(game.room(room::kMagicHouse).object, item::kBlueScroll);
     EXPECT_EQ(game.state.command, "X");
   }
   {
     // KILL MERLIN spares Merlin, then attacks the room's monster with NOTHING.
     CommandGame game;
-    game.in(2);
+    game.in(room::kHallway);
     const Lines printed = game.dispatch("KILL MERLIN");
     ASSERT_GE(printed.size(), 2u);
     EXPECT_EQ(printed[0], "He wouldn't like it...");
@@ -144,14 +144,14 @@ TEST(CommandChain, StagesMeetInTheirOrderOnOneLine) {
   {
     // The cake is eaten on the line that picked it up.
     CommandGame game;
-    game.in(4);
+    game.in(room::kFountain);
     game.random.script({0.99});
     EXPECT_EQ(
         game.dispatch("GET"),
         (Lines{"You pick up the CAKE", "You eat the cake - it looked too delicious to leave!!"}));
     EXPECT_EQ(game.state.hit_points, 129);
     EXPECT_EQ(game.state.carried[item::kCake], 0);
-    EXPECT_EQ(game.room(4).object, 0);
+    EXPECT_EQ(game.room(room::kFountain).object, 0);
   }
 }
 
@@ -161,7 +161,7 @@ TEST(CommandChain, GuardsRunInTheirOrderOnEveryLine) {
   {
     // A refused move into the water costs nothing; with the suit the move is made.
     CommandGame game;
-    game.in(72);
+    game.in(room::kBeach);
     EXPECT_EQ(game.dispatch("W"), Lines{kNotSensible});
     EXPECT_EQ(game.state.current_room, 72);
     EXPECT_EQ(game.state.hit_points, 100);
@@ -174,7 +174,7 @@ TEST(CommandChain, GuardsRunInTheirOrderOnEveryLine) {
     // Standing in the water without the suit hurts on every line, the empty one included, and
     // REC still leads out after the damage.
     CommandGame game;
-    game.in(80);
+    game.in(room::kOceanFloor);
     EXPECT_EQ(game.dispatch("N"), (Lines{kNotSensible, kDamage}));
     EXPECT_EQ(game.state.current_room, 80);
     EXPECT_EQ(game.dispatch(""), (Lines{kNotSensible, kDamage}));
@@ -185,23 +185,23 @@ TEST(CommandChain, GuardsRunInTheirOrderOnEveryLine) {
   {
     // Off the map first, then the water of the room stepped back to.
     CommandGame game;
-    game.in(80);
-    game.room(80).exits[kNorth] = 116;
+    game.in(room::kOceanFloor);
+    game.room(room::kOceanFloor).exits[kNorth] = 116;
     EXPECT_EQ(game.dispatch("N"), (Lines{"Room under construction :-(", kNotSensible, kDamage}));
     EXPECT_EQ(game.state.current_room, 80);
   }
   {
     // The dark keeps the player out without the lantern, and in place without damage.
     CommandGame game;
-    game.in(107);
-    game.room(107).monster = 0;
+    game.in(room::kSiriusChamber);
+    game.room(room::kSiriusChamber).monster = 0;
     EXPECT_EQ(game.dispatch("E"), Lines{"It's too dark that way without a light."});
     EXPECT_EQ(game.state.current_room, 107);
     game.in(108);
     EXPECT_EQ(game.dispatch(""), Lines{"It's too dark that way without a light."});
     EXPECT_EQ(game.state.current_room, 108);
     EXPECT_EQ(game.state.hit_points, 100);
-    game.in(107).holding({item::kLantern});
+    game.in(room::kSiriusChamber).holding({item::kLantern});
     EXPECT_EQ(game.dispatch("E"), Lines{});
     EXPECT_EQ(game.state.current_room, 108);
   }
@@ -209,7 +209,7 @@ TEST(CommandChain, GuardsRunInTheirOrderOnEveryLine) {
 
 TEST(CommandChain, EmptyLineStillRunsTheStagesWithoutAWord) {
   CommandGame game;
-  game.in(80).holding({item::kFish});
+  game.in(room::kOceanFloor).holding({item::kFish});
   game.state.hit_points = 3;
   game.random.script({0.0});
   EXPECT_EQ(game.dispatch(""),
@@ -238,7 +238,7 @@ TEST(CommandChain, DeathCheckKeepsGameOverInStepWithHitPoints) {
                         {0, 1, 1}, {5, 2, 2},  {-1, 2, 2}};
   for (const Case& c : cases) {
     CommandGame game;
-    game.in(22);
+    game.in(room::kEmptyRoad);
     game.state.hit_points = c.hit_points;
     game.state.game_over = c.before;
     game.dispatch("");
@@ -269,14 +269,14 @@ TEST(CommandChain, VerbsOfOtherGamesAreRefusedByName) {
                         {"take axe", kCapsLock}};
   for (const Case& c : cases) {
     CommandGame game;
-    game.in(22);
+    game.in(room::kEmptyRoad);
     EXPECT_EQ(game.dispatch(c.line), c.printed) << c.line;
   }
 }
 
 TEST(CommandChain, CapsLockNoticeOnceInItsColours) {
   CommandGame game;
-  game.in(22);
+  game.in(room::kEmptyRoad);
   game.console.set_colour(3);
   const auto rows = game.dispatch_rows("look around");
   ASSERT_EQ(rows.size(), 2u);
@@ -330,7 +330,7 @@ TEST(CommandChain, KillTakesItsNumberAndAttacksOnlyWithACarriedItem) {
 TEST(CommandChain, KillHandsTheLineToTheFight) {
   // NOTHING has no strength: the fight refuses at once, which costs one hit point.
   CommandGame game;
-  game.in(2);
+  game.in(room::kHallway);
   EXPECT_EQ(game.dispatch("KI"),
             (Lines{"You attack an elf with NOTHING", "This isn't a weapon for fighting with!",
                    "You wimp out! Lose 1HP"}));
@@ -340,7 +340,7 @@ TEST(CommandChain, KillHandsTheLineToTheFight) {
 TEST(CommandChain, DeveloperStepRunsOnlyInImmortalModeAfterTheMoves) {
   {
     CommandGame game;
-    game.in(22);
+    game.in(room::kEmptyRoad);
     game.state.player_name = "WABEK";
     EXPECT_EQ(game.dispatch("GOTO 45"), Lines{});
     EXPECT_EQ(game.state.current_room, 22);  // not immortal: GOTO is no command
@@ -352,18 +352,18 @@ TEST(CommandChain, DeveloperStepRunsOnlyInImmortalModeAfterTheMoves) {
     // U climbs first, then marks the room it led to as underwater; the guards have already run
     // on this line and meet the water on the next.
     CommandGame game;
-    game.in(114);
+    game.in(room::kPillarFoot);
     game.state.player_name = "WABEK";
     game.state.immortal = true;
     EXPECT_EQ(game.dispatch("U"), Lines{});
     EXPECT_EQ(game.state.current_room, 115);
-    EXPECT_EQ(game.room(115).feature, kFeatureUnderwater);
-    EXPECT_EQ(game.room(114).feature, kFeatureUp);
+    EXPECT_EQ(game.room(room::kPillarTop).feature, kFeatureUnderwater);
+    EXPECT_EQ(game.room(room::kPillarFoot).feature, kFeatureUp);
   }
   {
     // The developer name without the confirmation: the move is undone at the marker check.
     CommandGame game;
-    game.in(1);
+    game.in(room::kCourtyard);
     game.state.player_name = "WABEK472 ";
     game.state.immortal = true;
     game.state.hit_points = 1000;

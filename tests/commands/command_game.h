@@ -13,16 +13,6 @@
 namespace marrowen::testing {
 
 struct CommandGame : TestGame {
-  // Stands in `room` as the turn loop leaves the player after describing it.
-  CommandGame& in(int room) {
-    state.current_room = static_cast<float>(room);
-    state.described_room = static_cast<float>(room);
-    return *this;
-  }
-  CommandGame& holding(std::initializer_list<int> items) {
-    for (const int item : items) state.carried[static_cast<size_t>(item)] = 1;
-    return *this;
-  }
   // Like dispatch(), but the rows with their colours.
   std::vector<ScreenRow> dispatch_rows(std::string_view line) {
     printed();
@@ -30,7 +20,6 @@ struct CommandGame : TestGame {
     dispatch_command(state, console);
     return terminal.rows();
   }
-  Room& room(int number) { return state.rooms[static_cast<size_t>(number)]; }
   const std::string& monster_name(int room_number) {
     return state.monsters[static_cast<size_t>(room(room_number).monster)].name;
   }

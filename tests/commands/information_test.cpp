@@ -65,7 +65,7 @@ TEST(Information, HelpLeavesOutTheArmourHintWhenTheArmourIsCarried) {
       "Type EAT to eat all food you're carrying. Type QUIT, then L to quit.",
       "You cannot save the game at any time. Type HELP to see this info at any time."};
   CommandGame game;
-  game.in(22);
+  game.in(room::kEmptyRoad);
   const auto rows = game.dispatch_rows("HELP");
   ASSERT_EQ(rows.size(), full.size());
   for (size_t r = 0; r < rows.size(); ++r) {
@@ -82,7 +82,7 @@ TEST(Information, HelpLeavesOutTheArmourHintWhenTheArmourIsCarried) {
 
 TEST(Information, ScoreShowsTheMissingPointsAndTheFigures) {
   CommandGame game;
-  game.in(22);
+  game.in(room::kEmptyRoad);
   EXPECT_EQ(game.dispatch("SC"),
             (Lines{"You require  46  more to level.", "Your Hitroll is  0 / 1000",
                    "Your armour is  0 / 9", "For:  0  v  0  :Against"}));
@@ -104,7 +104,7 @@ TEST(Information, ScoreShowsTheMissingPointsAndTheFigures) {
 
 TEST(Information, ArmourCountsFromTheNextLine) {
   CommandGame game;
-  game.in(22).holding({item::kArmour, item::kStarShield});
+  game.in(room::kEmptyRoad).holding({item::kArmour, item::kStarShield});
   EXPECT_EQ(game.obey("SC").at(2), "Your armour is  4 / 9");
   game.obey("DROP 6");
   EXPECT_EQ(game.obey("SC").at(2), "Your armour is  1 / 9");
@@ -112,11 +112,11 @@ TEST(Information, ArmourCountsFromTheNextLine) {
 
 TEST(Information, ConShowsTheMonstersFigures) {
   CommandGame game;
-  game.in(2);
+  game.in(room::kHallway);
   const Lines printed = game.dispatch("CONSIDER");
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0], "an elf has  15  hit points and his weapon can slap you.");
-  game.in(22);
+  game.in(room::kEmptyRoad);
   EXPECT_EQ(game.dispatch("CON"), Lines{});
 }
 
@@ -153,12 +153,12 @@ TEST(Information, ExamineTellsWhatAnItemIs) {
   };
   for (const Case& c : cases) {
     CommandGame game;
-    game.in(22);
+    game.in(room::kEmptyRoad);
     EXPECT_EQ(game.dispatch(c.line), c.printed) << c.line;
   }
 
   CommandGame game;
-  game.in(22);
+  game.in(room::kEmptyRoad);
   const auto rows = game.dispatch_rows("EX 11");
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[1].colours.front(), 7);

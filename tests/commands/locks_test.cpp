@@ -58,40 +58,40 @@ TEST(Locks, EachKeyOpensItsLockInItsRoom) {
 
 TEST(Locks, WrongKeyWrongRoomOrWrongWordOpenNothing) {
   CommandGame game;
-  game.in(25).holding({item::kKey});  // the KEY belongs to the safe
+  game.in(room::kGuardWall).holding({item::kKey});  // the KEY belongs to the safe
   EXPECT_EQ(game.dispatch("UNLOCK"), Lines{});
-  game.in(22).holding({item::kKeyWest});
+  game.in(room::kEmptyRoad).holding({item::kKeyWest});
   EXPECT_EQ(game.dispatch("UNLOCK"), Lines{});
-  game.in(25);
+  game.in(room::kGuardWall);
   EXPECT_EQ(game.dispatch("UNLOC"), Lines{});
   EXPECT_EQ(game.dispatch("unlock"), (Lines{"", "Please use CAPS LOCK throughout this game."}));
-  EXPECT_EQ(game.room(25).exits[kEast], 25);
+  EXPECT_EQ(game.room(room::kGuardWall).exits[kEast], 25);
   EXPECT_EQ(game.state.carried[item::kKeyWest], 1);
 
   for (const char* line : {"UNLOCK", "UNLOCK DOOR", "UNLOCKING"}) {
     CommandGame other;
-    other.in(30).holding({item::kDecorativeKey});
+    other.in(room::kGreatGates).holding({item::kDecorativeKey});
     EXPECT_EQ(other.dispatch(line), Lines{"You unlock the gate."}) << line;
   }
 }
 
 TEST(Locks, BothBlackKeysOpenOneDoorAtATime) {
   CommandGame game;
-  game.in(88).holding({item::kBlackKey, item::kSmallBlackKey});
+  game.in(room::kTwilightZone).holding({item::kBlackKey, item::kSmallBlackKey});
   EXPECT_EQ(game.dispatch("UNLOCK"), Lines{"You unlock the black door - a DARK room lies west."});
   EXPECT_EQ(game.state.carried[item::kBlackKey], 0);
   EXPECT_EQ(game.state.carried[item::kSmallBlackKey], 1);
-  game.in(90);
+  game.in(room::kInnerTwilight);
   EXPECT_EQ(game.dispatch("UNLOCK"), Lines{"You unlock the black door - a DARKER room lies west."});
 }
 
 TEST(Locks, TheSafeReplacesWhatLayInTheCellar) {
   CommandGame game;
-  game.in(17).holding({item::kKey, item::kAxe});
+  game.in(room::kWineCellar).holding({item::kKey, item::kAxe});
   game.dispatch("DROP 9");
-  EXPECT_EQ(game.room(17).object, item::kAxe);
+  EXPECT_EQ(game.room(room::kWineCellar).object, item::kAxe);
   game.dispatch("UNLOCK");
-  EXPECT_EQ(game.room(17).object, item::kCrossbow);
+  EXPECT_EQ(game.room(room::kWineCellar).object, item::kCrossbow);
 }
 
 }  // namespace

@@ -81,13 +81,13 @@ TEST(Movement, WallsUpAndLook) {
 
   for (const char* line : {"L", "LOOK", "LIGHT"}) {
     CommandGame game;
-    game.in(22);
+    game.in(room::kEmptyRoad);
     EXPECT_EQ(game.dispatch(line), Lines{}) << line;
     EXPECT_EQ(game.state.described_room, 0) << line;
     EXPECT_EQ(game.state.current_room, 22) << line;
   }
   CommandGame game;
-  game.in(22);
+  game.in(room::kEmptyRoad);
   game.dispatch("look");
   EXPECT_EQ(game.state.described_room, 22);
 }
@@ -111,10 +111,10 @@ TEST(Movement, RecLeadsBackToMerlinFromAnywhereButAMonstersBlock) {
   }
 
   CommandGame game;
-  game.in(65);
+  game.in(room::kBottomlessPit);
   EXPECT_EQ(game.dispatch("REC"), Lines{"a marsh snake stops you!"});
   EXPECT_EQ(game.state.current_room, 65);
-  game.room(65).monster = 0;
+  game.room(room::kBottomlessPit).monster = 0;
   EXPECT_EQ(game.dispatch("REC"), Lines{});
   EXPECT_EQ(game.state.current_room, 1);
 }

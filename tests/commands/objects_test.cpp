@@ -8,17 +8,17 @@ namespace {
 
 TEST(Objects, GetTakesTheOneObjectOfTheRoomAndNoSecondCopy) {
   CommandGame game;
-  game.in(1);
+  game.in(room::kCourtyard);
   EXPECT_EQ(game.dispatch("GET SOMETHING ELSE"), Lines{"You pick up the AXE"});
   EXPECT_EQ(game.state.carried[item::kAxe], 1);
-  EXPECT_EQ(game.room(1).object, 0);
+  EXPECT_EQ(game.room(room::kCourtyard).object, 0);
   EXPECT_EQ(game.dispatch("GET"), Lines{});  // nothing left
 
   // A second copy of what is held stays where it lies.
-  game.in(47).room(47).monster = 0;
+  game.in(room::kIceRoad).room(room::kIceRoad).monster = 0;
   game.holding({item::kBlueScroll});
   EXPECT_EQ(game.dispatch("GET"), Lines{"You can't hold more than one BLUE SCROLL at once."});
-  EXPECT_EQ(game.room(47).object, item::kBlueScroll);
+  EXPECT_EQ(game.room(room::kIceRoad).object, item::kBlueScroll);
 }
 
 TEST(Objects, DropNeedsACarriedItemAndAnEmptyRoom) {
@@ -46,17 +46,17 @@ TEST(Objects, DropNeedsACarriedItemAndAnEmptyRoom) {
   }
 
   CommandGame game;
-  game.in(22).holding({item::kAxe});
+  game.in(room::kEmptyRoad).holding({item::kAxe});
   game.dispatch("DROP 9");
   EXPECT_EQ(game.dispatch("GET"), Lines{"You pick up the AXE"});
 }
 
 TEST(Objects, DroppingNothingLeavesKillWithoutAWeapon) {
   CommandGame game;
-  game.in(22);
+  game.in(room::kEmptyRoad);
   EXPECT_EQ(game.dispatch("DROP X"), Lines{"You drop the NOTHING"});
   EXPECT_EQ(game.state.carried[item::kNothing], 0);
-  game.in(2);
+  game.in(room::kHallway);
   EXPECT_EQ(game.dispatch("KILL"), Lines{});
 }
 
@@ -89,7 +89,7 @@ TEST(Objects, FoodIsEatenAndHeals) {
   }
 
   CommandGame game;
-  game.in(22).holding({item::kSeaweed});
+  game.in(room::kEmptyRoad).holding({item::kSeaweed});
   EXPECT_EQ(game.dispatch(""), Lines{});  // the seaweed waits for EAT
   game.state.carried[item::kSeaweed] = 0;
   EXPECT_EQ(game.dispatch("EAT"), Lines{});

@@ -45,14 +45,14 @@ TEST(Scrolls, EachScrollHasItsEffectAndIsUsedUp) {
   };
   for (const Case& c : cases) {
     CommandGame game;
-    game.in(28).holding({c.scroll});
+    game.in(room::kGully).holding({c.scroll});
     game.random.script({c.draw_value});
     const std::string message = game.dispatch(c.line).at(0);
     // The green message is longer than a row.
     EXPECT_EQ(message, std::string(c.message).substr(0, 80)) << c.line;
     EXPECT_EQ(game.state.carried[static_cast<size_t>(c.scroll)], 0) << c.line;
-    EXPECT_EQ(game.room(28).monster, c.monster) << c.line;
-    EXPECT_EQ(game.room(28).object, c.object) << c.line;
+    EXPECT_EQ(game.room(room::kGully).monster, c.monster) << c.line;
+    EXPECT_EQ(game.room(room::kGully).object, c.object) << c.line;
     EXPECT_EQ(game.state.hit_points, c.hit_points) << c.line;
     EXPECT_EQ(game.state.hit_roll, c.hit_roll) << c.line;
   }
@@ -60,7 +60,7 @@ TEST(Scrolls, EachScrollHasItsEffectAndIsUsedUp) {
 
 TEST(Scrolls, ASummonedMonsterCanBeConsideredAndFought) {
   CommandGame game;
-  game.in(28).holding({item::kRedScroll, item::kAxe});
+  game.in(room::kGully).holding({item::kRedScroll, item::kAxe});
   game.dispatch("RECITE RED");
   EXPECT_EQ(game.dispatch("CON").at(0).substr(0, 16), "a lion has  75  ");
   EXPECT_EQ(game.dispatch("KILL 9").at(0), "You attack a lion with AXE");
@@ -77,7 +77,7 @@ TEST(Scrolls, NothingHappensWithoutTheExactLineOrTheScroll) {
                         {"RECITE blue", {"", "Please use CAPS LOCK throughout this game."}}};
   for (const Case& c : cases) {
     CommandGame game;
-    game.in(28).holding({item::kBlueScroll});
+    game.in(room::kGully).holding({item::kBlueScroll});
     EXPECT_EQ(game.dispatch(c.line), c.printed) << c.line;
     EXPECT_EQ(game.state.carried[item::kBlueScroll], 1) << c.line;
     EXPECT_EQ(game.state.hit_points, 100) << c.line;
@@ -86,11 +86,11 @@ TEST(Scrolls, NothingHappensWithoutTheExactLineOrTheScroll) {
 
 TEST(Scrolls, NoRecitalBeforeAMonster) {
   CommandGame game;
-  game.in(2).holding({item::kRedScroll});
+  game.in(room::kHallway).holding({item::kRedScroll});
   EXPECT_EQ(game.dispatch("RECITE RED"),
             Lines{"You cannot recite a scroll if someone else is present."});
   EXPECT_EQ(game.state.carried[item::kRedScroll], 1);
-  EXPECT_EQ(game.room(2).monster, monster::kElf);
+  EXPECT_EQ(game.room(room::kHallway).monster, monster::kElf);
   EXPECT_EQ(game.state.command, "");
   // RECITE alone is a REC first, and Merlin's courtyard holds no monster.
   EXPECT_EQ(game.dispatch("RECITE"), Lines{});

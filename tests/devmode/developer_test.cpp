@@ -10,6 +10,7 @@ namespace marrowen {
 namespace {
 
 using Lines = std::vector<std::string>;
+namespace room = testing::room;
 
 constexpr const char* kNeverImmortal = "You're never an immortal!!!!";
 
@@ -106,28 +107,28 @@ TEST_F(Developer, CreateFillsOnlyEmptySlotsWithRows) {
   };
   for (const Case& c : cases) {
     stand_in(17);
-    room(17).monster = c.monster_before;
-    room(17).object = c.object_before;
+    room(room::kWineCellar).monster = c.monster_before;
+    room(room::kWineCellar).object = c.object_before;
     step(c.line);
-    EXPECT_EQ(room(17).monster, c.monster_after) << c.line;
-    EXPECT_EQ(room(17).object, c.object_after) << c.line;
+    EXPECT_EQ(room(room::kWineCellar).monster, c.monster_after) << c.line;
+    EXPECT_EQ(room(room::kWineCellar).object, c.object_after) << c.line;
   }
 }
 
 TEST_F(Developer, UFloodsTheRoomTheOrdinaryUReached) {
   confirm();
   // Room 105 has a way up to room 106; its monster is taken away so that nothing blocks.
-  room(105).monster = 0;
+  room(room::kRopeBridge).monster = 0;
   stand_in(105);
   game.obey("U");
   EXPECT_EQ(game.state.current_room, 106);
-  EXPECT_EQ(room(106).feature, kFeatureUnderwater);
-  EXPECT_EQ(room(105).feature, kFeatureUp);
+  EXPECT_EQ(room(room::kStarGates).feature, kFeatureUnderwater);
+  EXPECT_EQ(room(room::kRopeBridge).feature, kFeatureUp);
   // Where there is no way up the room the player stands in is flooded; its notice is gone.
   stand_in(1);
   game.obey("U");
   EXPECT_EQ(game.state.current_room, 1);
-  EXPECT_EQ(room(1).feature, kFeatureUnderwater);
+  EXPECT_EQ(room(room::kCourtyard).feature, kFeatureUnderwater);
 }
 
 TEST_F(Developer, ObjGivesEverythingButTheCup) {
@@ -173,7 +174,7 @@ TEST_F(Developer, CalcUsesTheSinglePrecisionShareAndRoundsHalvesToEven) {
   for (const Case& c : cases) {
     for (Room& r : game.state.rooms) r.monster = 0;
     game.state.monsters[1] = c.monster;
-    room(5).monster = 1;
+    room(room::kArsenal).monster = 1;
     const Lines lines = [&] {
       game.printed();
       show_point_totals(game.state, game.console);

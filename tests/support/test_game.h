@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -72,9 +73,57 @@ class FakeClock : public Clock {
   Date date{7, 4, 1998};
 };
 
+// The rooms that the fixtures stand in, by what they are.
+namespace room {
+inline constexpr int kCourtyard = 1;  // Merlin's, with the AXE
+inline constexpr int kHallway = 2;    // an elf
+inline constexpr int kEastGate = 3;   // a gatecrusher
+inline constexpr int kFountain = 4;   // a sign and the CAKE
+inline constexpr int kArsenal = 5;
+inline constexpr int kBallroom = 6;     // a butler, who steals in a fight
+inline constexpr int kWineCellar = 17;  // the safe
+inline constexpr int kThiefsRoad = 20;  // a dirt road with a thief
+inline constexpr int kEmptyRoad = 22;   // a dirt road with nothing in it
+inline constexpr int kGuardWall = 25;   // the west way, locked
+inline constexpr int kGully = 28;       // the CAKE again
+inline constexpr int kGreatGates = 30;  // locked
+inline constexpr int kMagicHouse = 36;  // the BLUE SCROLL
+inline constexpr int kIceRoad = 47;
+inline constexpr int kBottomlessPit = 65;  // no way out
+inline constexpr int kBeach = 72;
+inline constexpr int kUnderTheOcean = 73;  // a squid
+inline constexpr int kOceanFloor = 80;     // underwater, the FISH
+inline constexpr int kLairEntrance = 82;   // underwater, a monster
+inline constexpr int kTwilightZone = 88;   // the black door, locked
+inline constexpr int kInnerTwilight = 90;  // the darker black door, locked
+inline constexpr int kDarkTwilight = 97;   // dark
+inline constexpr int kSanctum = 99;        // the cup, guarded by the Invisible Elemental
+inline constexpr int kRopeBridge = 105;    // a way up
+inline constexpr int kStarGates = 106;
+inline constexpr int kSiriusChamber = 107;
+inline constexpr int kPillarFoot = 114;  // a way up
+inline constexpr int kPillarTop = 115;   // the last room, with the phoenix's ashes
+}  // namespace room
+
 // A whole game at the first description of room 1, with the name "Ann " unless given.
 struct TestGame {
   explicit TestGame(std::string_view name = "Ann", std::string_view scroll_answer = "Y");
+
+  // Stands in `number` as the turn loop leaves the player after describing it.
+  TestGame& in(int number) {
+    state.current_room = static_cast<float>(number);
+    state.described_room = static_cast<float>(number);
+    return *this;
+  }
+  TestGame& holding(std::initializer_list<int> items) {
+    for (const int item : items) state.carried[static_cast<size_t>(item)] = 1;
+    return *this;
+  }
+  TestGame& holding(const std::vector<int>& items) {
+    for (const int item : items) state.carried[static_cast<size_t>(item)] = 1;
+    return *this;
+  }
+  Room& room(int number) { return state.rooms[static_cast<size_t>(number)]; }
 
   // Runs one command pass (armour, the command chain, finish_command) on `line` and returns the
   // lines it printed.
