@@ -20,6 +20,8 @@ namespace marrowen {
 namespace {
 
 constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+constexpr int kWarningColour = 12;
 // Output is written out at the latest when this much has gathered.
 constexpr size_t kOutputLimit = 1 << 16;
 
@@ -44,6 +46,10 @@ class AnsiTerminal : public Terminal {
   // Draws the prompt's row and the line again after a continue: on the shell's fresh row when
   // the shell had the screen, over the rows of the input otherwise.
   void redraw(LineEditor& editor, int colour);
+  // What the Console drew on the current row, again.
+  void draw_row_pieces();
+  // A row of its own for `warning` above the prompt's row, which moves down one row.
+  void warn_above_prompt(const std::string& warning);
 
   int in_fd_;
   int out_fd_;
@@ -157,6 +163,9 @@ void AnsiTerminal::flush() {
 }
 
 std::optional<std::string> AnsiTerminal::read_line(size_t max_chars, int column, int colour) {
+  if (TtySession::window_changed()) {
+    if (const auto warning = window_warning(out_fd_)) warn_above_prompt(*warning);
+  }
   flush();
   if (session_.raw()) return edit_line(max_chars, column, colour);
   if (lines_ == nullptr) return std::nullopt;
@@ -202,7 +211,7 @@ void AnsiTerminal::redraw(LineEditor& editor, int colour) {
   if (row_start_column_ > 1) output_.raw(cursor_column(row_start_column_));
   TtySession::attributes_lost();  // taken care of here
   output_.forget_colour();
-  for (const Piece& piece : row_pieces_) output_.write(piece.text, piece.colour);
+  draw_row_pieces();
   editor.redraw();
   std::string echo = editor.take_echo();
   if (!echo.empty()) {
@@ -211,20 +220,38 @@ void AnsiTerminal::redraw(LineEditor& editor, int colour) {
   }
 }
 
+void AnsiTerminal::draw_row_pieces() {
+  for (const Piece& piece : row_pieces_) {
+    set_colour(piece.colour);
+    output_.write(piece.text, piece.colour);
+  }
+}
+
+void AnsiTerminal::warn_above_prompt(const std::string& warning) {
+  if (row_start_column_ != 1) return;  // the row holds more than the Console drew on it
+  output_.raw("\r");
+  output_.raw(kAnsiEraseRow);
+  set_colour(kWarningColour);
+  output_.write(warning, kWarningColour);
+  output_.line_feed();
+  draw_row_pieces();
+}
+
 }  // namespace
 
-std::optional<std::string> narrow_terminal_warning(int out_fd) {
+std::optional<std::string> window_warning(int out_fd) {
   winsize size{};
-  if (ioctl(out_fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
-  if (size.ws_col >= kScreenColumns) return std::nullopt;
-  return "marrowen: this terminal is " + std::to_string(size.ws_col) +
-         " columns wide; the game needs " + std::to_string(kScreenColumns);
+  if (ioctl(out_fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return std::nullopt;
+  }
+  if (size.ws_col >= kScreenColumns && size.ws_row >= kScreenRows) return std::nullopt;
+  // Short, so that it reads whole on a narrow window too.
+  return "The game needs " + std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
+         "; this window is " + std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) +
+         ".";
 }
 
 std::unique_ptr<Terminal> make_ansi_terminal(int in_fd, int out_fd, bool colour) {
-  if (const auto warning = narrow_terminal_warning(out_fd)) {
-    std::fprintf(stderr, "%s\n", warning->c_str());
-  }
   return std::make_unique<AnsiTerminal>(in_fd, out_fd, colour);
 }
 

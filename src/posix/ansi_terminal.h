@@ -13,12 +13,13 @@
 namespace marrowen {
 
 // `colour` false writes no colour change at all (--color=never, NO_COLOR). The input is read
-// with the line editor when `in_fd` is a terminal, and line by line otherwise (then the Console
-// echoes). Says once on standard error when the output terminal is narrower than 80 columns.
+// with the line editor when `in_fd` is a terminal (and the output that terminal or a pipe), and
+// line by line otherwise (then the Console echoes). When the window is resized below 80 by 25
+// during a game, the warning is shown as a row of its own before the next prompt.
 std::unique_ptr<Terminal> make_ansi_terminal(int in_fd, int out_fd, bool colour);
 
-// The warning for an output terminal narrower than 80 columns, or nothing (a wide enough
-// terminal, or no terminal at all).
-std::optional<std::string> narrow_terminal_warning(int out_fd);
+// The warning for an output terminal smaller than the game's 80 by 25 screen, or nothing (a big
+// enough terminal, or no terminal at all).
+std::optional<std::string> window_warning(int out_fd);
 
 }  // namespace marrowen

@@ -19,6 +19,7 @@
 #include "posix/posix_score_files.h"
 #include "posix/system_clock.h"
 #include "posix/tty_line_input.h"
+#include "posix/tty_session.h"
 
 namespace {
 
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
   } else if (terminal_is_usable()) {
     const bool colour = options.colour == ColourChoice::kAuto && !marrowen::no_color_set();
     terminal = marrowen::make_ansi_terminal(STDIN_FILENO, STDOUT_FILENO, colour);
+    options.hooks.window_warning = [] {
+      return marrowen::window_warning(STDOUT_FILENO).value_or(std::string());
+    };
   } else {
     // A player typing on a terminal sees each line once, however the output goes.
     if (isatty(STDIN_FILENO)) {
@@ -74,6 +78,10 @@ int main(int argc, char** argv) {
     terminal = std::make_unique<marrowen::TranscriptTerminal>(
         std::move(terminal), std::make_unique<marrowen::FdByteSink>(transcript_fd, true));
   }
+  // Closing the terminal once the end sequence has begun still enters the result.
+  options.hooks.end_sequence_begins = marrowen::TtySession::end_sequence_begins;
   marrowen::SystemClock clock;
-  return marrowen::run_game(std::move(terminal), clock, options);
+  const int status = marrowen::run_game(std::move(terminal), clock, options);
+  marrowen::TtySession::end_by_held_signal();
+  return status;
 }

@@ -1,5 +1,6 @@
 #include "posix/tty_session.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,7 +17,8 @@ namespace {
 
 // Everything below is read by the signal handlers. The plain fields are set before the
 // handlers are installed and do not change while they are.
-int session_in_fd = -1;  // the terminal in raw mode, or -1
+int session_in_fd = -1;     // the terminal in raw mode, or -1
+int session_input_fd = -1;  // the input, terminal or not
 int session_out_fd = -1;
 bool session_resets_attributes = false;
 std::string_view session_row_end;
@@ -30,10 +32,13 @@ volatile sig_atomic_t lost_attributes = 0;
 volatile sig_atomic_t was_continued = 0;
 volatile sig_atomic_t was_stopped = 0;
 volatile sig_atomic_t row_open = 0;
+volatile sig_atomic_t window_resized = 0;
+volatile sig_atomic_t hangups_end_input = 0;
+volatile sig_atomic_t held_signal = 0;
 
-constexpr std::array<int, 12> kHandledSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
-                                                 SIGPIPE, SIGSEGV, SIGABRT, SIGBUS,
-                                                 SIGFPE,  SIGILL,  SIGTSTP, SIGCONT};
+constexpr std::array<int, 13> kHandledSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
+                                                 SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,
+                                                 SIGTSTP, SIGCONT, SIGWINCH};
 std::array<struct sigaction, kHandledSignals.size()> previous_actions{};
 std::array<bool, kHandledSignals.size()> installed{};
 struct sigaction stop_action {};
@@ -78,7 +83,29 @@ void raise_with_default_action(int signal_number) {
   raise(signal_number);
 }
 
+// The input ends here and now: the terminal gets its modes back, and the input is /dev/null from
+// now on, so that a waiting read (restarted after the handler) and every later one find its end.
+void end_input() {
+  want_raw = 0;
+  put_terminal_back(false);
+  const int null = open("/dev/null", O_RDONLY);
+  if (null < 0) return;
+  if (session_input_fd >= 0) dup2(null, session_input_fd);
+  close(null);
+}
+
 void on_fatal_signal(int signal_number) {
+  if (hangups_end_input && (signal_number == SIGHUP || signal_number == SIGTERM)) {
+    // The end sequence has begun: the signal counts as the end of the input, and the program
+    // ends by it once the result is entered.
+    const int saved_errno = errno;
+    if (!held_signal) {
+      held_signal = signal_number;
+      end_input();
+    }
+    errno = saved_errno;
+    return;
+  }
   put_terminal_back(true);
   raise_with_default_action(signal_number);
 }
@@ -93,6 +120,8 @@ void on_stop(int) {
   enter_raw();  // when the stop was discarded (an orphaned process group), no SIGCONT comes
   errno = saved_errno;
 }
+
+void on_resize(int) { window_resized = 1; }
 
 void on_continue(int) {
   const int saved_errno = errno;
@@ -116,6 +145,8 @@ void install_handlers(bool interrupt_reads) {
       stop_action = action;
     } else if (signal_number == SIGCONT) {
       action.sa_handler = on_continue;
+    } else if (signal_number == SIGWINCH) {
+      action.sa_handler = on_resize;
     } else {
       action.sa_handler = on_fatal_signal;
     }
@@ -151,8 +182,10 @@ TtySession::TtySession(int in_fd, int out_fd, Setup setup) {
   session_resets_attributes = setup.reset_attributes;
   session_row_end = setup.row_end;
   session_in_fd = -1;
+  session_input_fd = in_fd;
   row_open = 0;
   was_stopped = 0;
+  window_resized = 0;
   if (setup.raw_input && isatty(in_fd) && tcgetattr(in_fd, &cooked_modes) == 0) {
     raw_modes = cooked_modes;
     raw_modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
@@ -182,6 +215,18 @@ bool TtySession::continued() {
   if (!was_continued) return false;
   was_continued = 0;
   return true;
+}
+
+bool TtySession::window_changed() {
+  if (!window_resized) return false;
+  window_resized = 0;
+  return true;
+}
+
+void TtySession::end_sequence_begins() { hangups_end_input = 1; }
+
+void TtySession::end_by_held_signal() {
+  if (held_signal) raise_with_default_action(held_signal);
 }
 
 bool TtySession::shell_had_screen() {

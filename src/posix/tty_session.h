@@ -6,7 +6,8 @@
 // SIGHUP, SIGQUIT, SIGPIPE and the crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE and SIGILL
 // (which are then raised again with their default action, so the exit status and any core dump
 // are the usual ones). Ctrl-Z does the same before the program stops, and raw mode comes back
-// when it is continued in the foreground.
+// when it is continued in the foreground. A change of the window's size (SIGWINCH) is noted for
+// the back end to ask about.
 //
 // The signal handlers need a view of the session outside any object, so there can be only one
 // live session at a time; a second one made meanwhile changes nothing and handles no signal.
@@ -52,6 +53,16 @@ class TtySession {
   static bool shell_had_screen();
   // Whether the screen's cursor stands on a row the game has begun, to be ended on the way out.
   static void set_row_open(bool open);
+  // True once after the window changed its size.
+  static bool window_changed();
+
+  // From the start of the end sequence on, SIGHUP and SIGTERM count as the end of the input:
+  // the game enters its result as it would at the end of a pipe, then end_by_held_signal() ends
+  // the program by the signal, with its usual status.
+  static void end_sequence_begins();
+  // Raises the signal held back since the end sequence began, if one came; call once the game
+  // and its terminal are done.
+  static void end_by_held_signal();
 
  private:
   bool owner_ = false;

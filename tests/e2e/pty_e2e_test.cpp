@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -123,6 +124,7 @@ class PtyGame {
   }
 
   const std::string& screen() const { return screen_; }
+  const std::string& directory() const { return directory_; }
   const std::string& piped() const { return piped_; }
 
  private:
@@ -131,14 +133,19 @@ class PtyGame {
     pollfd fds[2] = {{keyboard_, POLLIN, 0}, {pipe_, POLLIN, 0}};
     if (poll(fds, pipe_ >= 0 ? 2 : 1, wait_ms) <= 0) return;
     char buffer[4096];
+    bool got = false;
     if (fds[0].revents & POLLIN) {
       const ssize_t n = read(keyboard_, buffer, sizeof buffer);
       if (n > 0) screen_.append(buffer, static_cast<size_t>(n));
+      got = got || n > 0;
     }
     if (pipe_ >= 0 && (fds[1].revents & POLLIN)) {
       const ssize_t n = read(pipe_, buffer, sizeof buffer);
       if (n > 0) piped_.append(buffer, static_cast<size_t>(n));
+      got = got || n > 0;
     }
+    // Both ends closed: poll no longer waits.
+    if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
   }
 
   std::string directory_;
@@ -223,6 +230,34 @@ TEST(PtyGame, ASignalEndsTheRowThePromptLeftOpen) {
     const std::string& out = c.output_to_pipe ? game.piped() : game.screen();
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), '\n') << out;
+  }
+}
+
+TEST(PtyGame, ClosingTheTerminalInTheEndSequenceStillEntersTheResult) {
+  struct Case {
+    const char* term;
+    int signal_number;
+  };
+  for (const Case& c : {Case{"xterm", SIGHUP}, Case{"xterm", SIGTERM}, Case{"dumb", SIGHUP}}) {
+    SCOPED_TRACE(std::string(c.term) + " " + strsignal(c.signal_number));
+    PtyGame game(std::string(c.term), false);
+    game.wait_for("Press RETURN");
+    game.type("\r");
+    game.wait_for("Enter your name:");
+    game.type("Zed\r");
+    game.wait_for("Scrolling screen Y/N:? ");
+    game.type("N\r");
+    game.wait_for("P>");
+    game.type("QUIT\r");
+    game.wait_for("P>", 2);
+    game.type("L\r");
+    game.wait_for("Press RETURN for completion code and high scores");
+    game.signal(c.signal_number);
+    EXPECT_EQ(game.finish(), 128 + c.signal_number);
+    // A quit with no points places nowhere, but the file is written as the result is entered,
+    // and the end screens follow.
+    EXPECT_TRUE(std::filesystem::exists(game.directory() + "/MARROWEN.TXT"));
+    EXPECT_NE(game.screen().find("Thanks for playing"), std::string::npos);
   }
 }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "posix/tty_session.h"
+
 namespace marrowen {
 namespace {
 
@@ -116,7 +118,7 @@ TEST(AnsiTerminal, InputThatIsNoTerminalIsReadLineByLineAndEchoedByTheConsole) {
 // A pseudo-terminal: the game's side is `player_side` (what the program gets as its terminal),
 // the keyboard and the screen are `keyboard`.
 struct Pty {
-  Pty(unsigned short columns = 80) {
+  Pty(unsigned short columns = 80, unsigned short rows = 25) {
     keyboard = posix_openpt(O_RDWR | O_NOCTTY);
     EXPECT_GE(keyboard, 0);
     EXPECT_EQ(grantpt(keyboard), 0);
@@ -124,7 +126,7 @@ struct Pty {
     player_side = open(ptsname(keyboard), O_RDWR | O_NOCTTY);
     EXPECT_GE(player_side, 0);
     winsize size{};
-    size.ws_row = 25;
+    size.ws_row = rows;
     size.ws_col = columns;
     ioctl(player_side, TIOCSWINSZ, &size);
     // The bytes come through as they were sent (no LF to CR LF on the way out).
@@ -147,14 +149,24 @@ struct Pty {
   int player_side = -1;
 };
 
-TEST(AnsiTerminal, SaysWhenTheTerminalIsNarrowerThan80Columns) {
-  Pty narrow(60);
-  EXPECT_EQ(narrow_terminal_warning(narrow.player_side),
-            "marrowen: this terminal is 60 columns wide; the game needs 80");
-  Pty wide(132);
-  EXPECT_EQ(narrow_terminal_warning(wide.player_side), std::nullopt);
+TEST(AnsiTerminal, WarnsWhenTheWindowIsSmallerThan80By25) {
+  const struct {
+    unsigned short columns;
+    unsigned short rows;
+    std::optional<std::string> warning;
+  } cases[] = {
+      {60, 25, "The game needs 80x25; this window is 60x25."},
+      {80, 20, "The game needs 80x25; this window is 80x20."},
+      {60, 20, "The game needs 80x25; this window is 60x20."},
+      {80, 25, std::nullopt},
+      {132, 40, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Pty pty(c.columns, c.rows);
+    EXPECT_EQ(window_warning(pty.player_side), c.warning) << c.columns << "x" << c.rows;
+  }
   PipeScreen pipe_screen;
-  EXPECT_EQ(narrow_terminal_warning(pipe_screen.out[1]), std::nullopt);
+  EXPECT_EQ(window_warning(pipe_screen.out[1]), std::nullopt);
 }
 
 TEST(AnsiTerminal, EditsLinesInRawModeAndRestoresTheTerminalAtTheEnd) {
@@ -323,6 +335,74 @@ TEST(AnsiTerminal, AContinueWithoutAStopDrawsTheWrappedLineOverItself) {
   const int status = wait_for(pid, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(AnsiTerminal, AResizeBelow80By25IsSaidOnARowBeforeTheNextPrompt) {
+  Pty pty;
+  const pid_t pid = start_child([&](int ready) {
+    auto terminal = make_ansi_terminal(pty.player_side, pty.player_side, true);
+    terminal->write("P>", 7);
+    terminal->flush();
+    send(ready, "!");
+    terminal->read_line(255, 3, 7);
+    terminal->line_feed();
+    terminal->write("P>", 7);
+    terminal->read_line(255, 3, 7);
+  });
+  // The window changes while the first line is being typed.
+  send(pty.keyboard, "L");
+  std::string screen;
+  for (int i = 0; i < 250 && screen.find("P>L") == std::string::npos; ++i) {
+    screen += drain(pty.keyboard, 20);
+  }
+  EXPECT_EQ(screen, "\x1b[0;37;40mP>L");
+  winsize small{};
+  small.ws_row = 20;
+  small.ws_col = 60;
+  ioctl(pty.player_side, TIOCSWINSZ, &small);
+  kill(pid, SIGWINCH);
+  send(pty.keyboard, "\r");
+  // The prompt, then in its place the warning and below it the prompt again.
+  const std::string expected =
+      "\r\nP>\r\x1b[K\x1b[0;91;40mThe game needs 80x25; this window is 60x20.\r\n\x1b[0;37;40mP>";
+  screen.clear();
+  for (int i = 0; i < 250 && screen.size() < expected.size(); ++i)
+    screen += drain(pty.keyboard, 20);
+  EXPECT_EQ(screen, expected);
+  send(pty.keyboard, "\x04");
+  EXPECT_TRUE(WIFEXITED(wait_for(pid, 0)));
+  EXPECT_EQ(screen, expected);
+}
+
+TEST(AnsiTerminal, AHangUpInTheEndSequenceEndsTheInputAndThenTheProgram) {
+  for (const int signal_number : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    Pty pty;
+    int entered[2];
+    ASSERT_EQ(pipe(entered), 0);
+    const pid_t pid = start_child([&](int ready) {
+      auto terminal = make_ansi_terminal(pty.player_side, pty.player_side, true);
+      TtySession::end_sequence_begins();
+      terminal->write("Press RETURN", 7);
+      terminal->flush();
+      send(ready, "!");
+      // The game goes on to enter its result, as at the end of a pipe.
+      if (terminal->read_line(255, 13, 7) == std::nullopt &&
+          terminal->read_line(255, 13, 7) == std::nullopt) {
+        send(entered[1], "entered");
+      }
+      terminal.reset();
+      TtySession::end_by_held_signal();
+    });
+    close(entered[1]);
+    kill(pid, signal_number);
+    const int status = wait_for(pid, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_EQ(drain(entered[0], 0), "entered");
+    EXPECT_TRUE(pty.cooked());
+    close(entered[0]);
+  }
 }
 
 }  // namespace
