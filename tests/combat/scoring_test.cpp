@@ -44,26 +44,50 @@ TEST(LevelCheck, RisesUpToFourLevelsWithExtrasZeroFourFiveZero) {
     Lines printed;
   };
   const Case cases[] = {
-      {1, 5, 1, 0, {}},
-      {1, 45, 1, 0, {}},  // points equal to a threshold do not reach it
-      {1, 46, 2, 10, {"You rise a level!"}},
-      {1, 91, 3, 24, {"You rise a level!", "You rise another level!"}},
-      {1, 141, 4, 39, {"You rise a level!", "You rise another level!", "You rise a third level!"}},
-      {1,
-       607,
-       5,
-       49,
-       {"You rise a level!", "You rise another level!", "You rise a third level!",
-        "You rise a fourth level!"}},
-      {5,
-       607,
-       9,
-       49,
-       {"You rise a level!", "You rise another level!", "You rise a third level!",
-        "You rise a fourth level!"}},
-      {9, 607, 9, 0, {}},
-      {46, 1e6f, 47, 10, {"You rise a level!"}},
-      {47, 1e6f, 47, 0, {}},  // the top of the table: nothing beyond it is read
+      {.level = 1, .points = 5, .level_after = 1, .hp_gained = 0, .printed = {}},
+      {.level = 1,
+       .points = 45,
+       .level_after = 1,
+       .hp_gained = 0,
+       .printed = {}},  // points equal to a threshold do not reach it
+      {.level = 1,
+       .points = 46,
+       .level_after = 2,
+       .hp_gained = 10,
+       .printed = {"You rise a level!"}},
+      {.level = 1,
+       .points = 91,
+       .level_after = 3,
+       .hp_gained = 24,
+       .printed = {"You rise a level!", "You rise another level!"}},
+      {.level = 1,
+       .points = 141,
+       .level_after = 4,
+       .hp_gained = 39,
+       .printed = {"You rise a level!", "You rise another level!", "You rise a third level!"}},
+      {.level = 1,
+       .points = 607,
+       .level_after = 5,
+       .hp_gained = 49,
+       .printed = {"You rise a level!", "You rise another level!", "You rise a third level!",
+                   "You rise a fourth level!"}},
+      {.level = 5,
+       .points = 607,
+       .level_after = 9,
+       .hp_gained = 49,
+       .printed = {"You rise a level!", "You rise another level!", "You rise a third level!",
+                   "You rise a fourth level!"}},
+      {.level = 9, .points = 607, .level_after = 9, .hp_gained = 0, .printed = {}},
+      {.level = 46,
+       .points = 1e6f,
+       .level_after = 47,
+       .hp_gained = 10,
+       .printed = {"You rise a level!"}},
+      {.level = 47,
+       .points = 1e6f,
+       .level_after = 47,
+       .hp_gained = 0,
+       .printed = {}},  // the top of the table: nothing beyond it is read
   };
   for (const Case& c : cases) {
     CombatGame game;
@@ -94,7 +118,9 @@ TEST(LevelCheck, KnightsAPlayerAboveLevel29WithTheSpiralOnce) {
     bool spiral;
     bool knighted;
   };
-  const Case cases[] = {{30, true, true}, {29, true, false}, {30, false, false}};
+  const Case cases[] = {{.level = 30, .spiral = true, .knighted = true},
+                        {.level = 29, .spiral = true, .knighted = false},
+                        {.level = 30, .spiral = false, .knighted = false}};
   for (const Case& c : cases) {
     CombatGame game;
     game.state.level = c.level;

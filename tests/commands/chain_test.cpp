@@ -20,29 +20,57 @@ TEST(CommandChain, WordsMatchTheWholeLineOrItsLeadingCharacters) {
   };
   const Case cases[] = {
       // Whole-line words: any extra character fails.
-      {1, 0, "N", {}, 2},
-      {1, 0, "S", {}, 4},
-      {1, 0, "W", {}, 5},
-      {1, 0, "E", {}, 3},
-      {1, 0, "N ", {}, 1},
-      {1, 0, "NORTH", {}, 1},
-      {1, 0, "n", kCapsLock, 1},
-      {1, 0, "HELP ", {}, 1},
-      {1, 0, "SC ", {}, 1},
-      {1, 0, "KILL MERLIN ", {}, 1},
-      {1, 0, "KI MERLIN", {"He wouldn't like it..."}, 1},
-      {22, item::kRedScroll, "RECITE RED ", {}, 22},
+      {.room = room::kCourtyard, .item = 0, .line = "N", .printed = {}, .room_after = 2},
+      {.room = room::kCourtyard, .item = 0, .line = "S", .printed = {}, .room_after = 4},
+      {.room = room::kCourtyard, .item = 0, .line = "W", .printed = {}, .room_after = 5},
+      {.room = room::kCourtyard, .item = 0, .line = "E", .printed = {}, .room_after = 3},
+      {.room = room::kCourtyard, .item = 0, .line = "N ", .printed = {}, .room_after = 1},
+      {.room = room::kCourtyard, .item = 0, .line = "NORTH", .printed = {}, .room_after = 1},
+      {.room = room::kCourtyard, .item = 0, .line = "n", .printed = kCapsLock, .room_after = 1},
+      {.room = room::kCourtyard, .item = 0, .line = "HELP ", .printed = {}, .room_after = 1},
+      {.room = room::kCourtyard, .item = 0, .line = "SC ", .printed = {}, .room_after = 1},
+      {.room = room::kCourtyard, .item = 0, .line = "KILL MERLIN ", .printed = {}, .room_after = 1},
+      {.room = room::kCourtyard,
+       .item = 0,
+       .line = "KI MERLIN",
+       .printed = {"He wouldn't like it..."},
+       .room_after = 1},
+      {.room = room::kEmptyRoad,
+       .item = item::kRedScroll,
+       .line = "RECITE RED ",
+       .printed = {},
+       .room_after = 22},
       // Leading characters: what follows is ignored, a shorter line fails.
-      {1, 0, "GET", {"You pick up the AXE"}, 1},
-      {1, 0, "GETTING THE AXE", {"You pick up the AXE"}, 1},
-      {1, 0, "GE", {}, 1},
-      {1, 0, "get", kCapsLock, 1},
-      {22, item::kAxe, "DROP 9", {"You drop the AXE"}, 22},
-      {22, item::kAxe, "DROP", {}, 22},
-      {22, item::kAxe, "DROP9", {}, 22},
+      {.room = room::kCourtyard,
+       .item = 0,
+       .line = "GET",
+       .printed = {"You pick up the AXE"},
+       .room_after = 1},
+      {.room = room::kCourtyard,
+       .item = 0,
+       .line = "GETTING THE AXE",
+       .printed = {"You pick up the AXE"},
+       .room_after = 1},
+      {.room = room::kCourtyard, .item = 0, .line = "GE", .printed = {}, .room_after = 1},
+      {.room = room::kCourtyard, .item = 0, .line = "get", .printed = kCapsLock, .room_after = 1},
+      {.room = room::kEmptyRoad,
+       .item = item::kAxe,
+       .line = "DROP 9",
+       .printed = {"You drop the AXE"},
+       .room_after = 22},
+      {.room = room::kEmptyRoad,
+       .item = item::kAxe,
+       .line = "DROP",
+       .printed = {},
+       .room_after = 22},
+      {.room = room::kEmptyRoad,
+       .item = item::kAxe,
+       .line = "DROP9",
+       .printed = {},
+       .room_after = 22},
       // A line that matches nothing prints nothing.
-      {1, 0, "XYZZY", {}, 1},
-      {1, 0, "", {}, 1},
+      {.room = room::kCourtyard, .item = 0, .line = "XYZZY", .printed = {}, .room_after = 1},
+      {.room = room::kCourtyard, .item = 0, .line = "", .printed = {}, .room_after = 1},
   };
   for (const Case& c : cases) {
     CommandGame game;
@@ -59,10 +87,21 @@ TEST(CommandChain, MonsterStopsEveryLineThatBeginsWithItsRoomsPrefix) {
     const char* line;
   };
   // Prefixes of one to four characters: E, GET, G, R, REC, U.
-  const Case blocked[] = {{3, "E"},           {3, "EX 4"},   {3, "EAT"},     {3, "EXAM"},
-                          {2, "GET"},         {2, "GETAXE"}, {45, "GO"},     {45, "GET"},
-                          {35, "REC"},        {35, "READ"},  {35, "RUB"},    {65, "REC"},
-                          {65, "RECITE RED"}, {105, "U"},    {105, "UNLOCK"}};
+  const Case blocked[] = {{.room = room::kEastGate, .line = "E"},
+                          {.room = room::kEastGate, .line = "EX 4"},
+                          {.room = room::kEastGate, .line = "EAT"},
+                          {.room = room::kEastGate, .line = "EXAM"},
+                          {.room = room::kHallway, .line = "GET"},
+                          {.room = room::kHallway, .line = "GETAXE"},
+                          {.room = room::kFortressPassage, .line = "GO"},
+                          {.room = room::kFortressPassage, .line = "GET"},
+                          {.room = room::kMagicForest, .line = "REC"},
+                          {.room = room::kMagicForest, .line = "READ"},
+                          {.room = room::kMagicForest, .line = "RUB"},
+                          {.room = room::kBottomlessPit, .line = "REC"},
+                          {.room = room::kBottomlessPit, .line = "RECITE RED"},
+                          {.room = room::kRopeBridge, .line = "U"},
+                          {.room = room::kRopeBridge, .line = "UNLOCK"}};
   for (const Case& c : blocked) {
     CommandGame game;
     game.in(c.room).holding({item::kRedScroll});
@@ -197,7 +236,7 @@ TEST(CommandChain, GuardsRunInTheirOrderOnEveryLine) {
     game.room(room::kSiriusChamber).monster = 0;
     EXPECT_EQ(game.dispatch("E"), Lines{"It's too dark that way without a light."});
     EXPECT_EQ(game.state.current_room, 107);
-    game.in(108);
+    game.in(room::kSiriusInnerChamber);
     EXPECT_EQ(game.dispatch(""), Lines{"It's too dark that way without a light."});
     EXPECT_EQ(game.state.current_room, 108);
     EXPECT_EQ(game.state.hit_points, 100);
@@ -234,8 +273,11 @@ TEST(CommandChain, DeathCheckKeepsGameOverInStepWithHitPoints) {
     float before;
     float after;
   };
-  const Case cases[] = {{0, 0, 1}, {-3, 0, 1}, {0.5f, 0, 0}, {5, 1, 0},
-                        {0, 1, 1}, {5, 2, 2},  {-1, 2, 2}};
+  const Case cases[] = {
+      {.hit_points = 0, .before = 0, .after = 1},    {.hit_points = -3, .before = 0, .after = 1},
+      {.hit_points = 0.5f, .before = 0, .after = 0}, {.hit_points = 5, .before = 1, .after = 0},
+      {.hit_points = 0, .before = 1, .after = 1},    {.hit_points = 5, .before = 2, .after = 2},
+      {.hit_points = -1, .before = 2, .after = 2}};
   for (const Case& c : cases) {
     CommandGame game;
     game.in(room::kEmptyRoad);
@@ -253,20 +295,20 @@ TEST(CommandChain, VerbsOfOtherGamesAreRefusedByName) {
     const char* line;
     Lines printed;
   };
-  const Case cases[] = {{"TAKE AXE", {kLong}},
-                        {"MOVE", {kLong}},
-                        {"STOP", {kLong}},
-                        {"SAVE GAME", {kLong}},
-                        {"WEAR", {kLong}},
-                        {"OPEN DOOR", {kLong}},
-                        {"THROW AXE", {kShort}},
-                        {"USE", {kShort}},
-                        {"RUB LAMP", {kShort}},
-                        {"INVENTORY", {kShort}},
-                        {"PUT", {kShort}},
-                        {"TAK", {}},
-                        {"US", {}},
-                        {"take axe", kCapsLock}};
+  const Case cases[] = {{.line = "TAKE AXE", .printed = {kLong}},
+                        {.line = "MOVE", .printed = {kLong}},
+                        {.line = "STOP", .printed = {kLong}},
+                        {.line = "SAVE GAME", .printed = {kLong}},
+                        {.line = "WEAR", .printed = {kLong}},
+                        {.line = "OPEN DOOR", .printed = {kLong}},
+                        {.line = "THROW AXE", .printed = {kShort}},
+                        {.line = "USE", .printed = {kShort}},
+                        {.line = "RUB LAMP", .printed = {kShort}},
+                        {.line = "INVENTORY", .printed = {kShort}},
+                        {.line = "PUT", .printed = {kShort}},
+                        {.line = "TAK", .printed = {}},
+                        {.line = "US", .printed = {}},
+                        {.line = "take axe", .printed = kCapsLock}};
   for (const Case& c : cases) {
     CommandGame game;
     game.in(room::kEmptyRoad);
@@ -296,16 +338,22 @@ TEST(CommandChain, KillTakesItsNumberAndAttacksOnlyWithACarriedItem) {
     const char* attack = nullptr;  // the first line printed, or none
   };
   const Case cases[] = {
-      {.room = 2, .item = item::kAxe, .line = "KILL 9", .attack = "You attack an elf with AXE"},
-      {.room = 2, .item = 0, .line = "KILL 9"},            // not carried
-      {.room = 22, .item = item::kAxe, .line = "KILL 9"},  // no monster
-      {.room = 2, .item = 0, .line = "KI", .attack = "You attack an elf with NOTHING"},
+      {.room = room::kHallway,
+       .item = item::kAxe,
+       .line = "KILL 9",
+       .attack = "You attack an elf with AXE"},
+      {.room = room::kHallway, .item = 0, .line = "KILL 9"},             // not carried
+      {.room = room::kEmptyRoad, .item = item::kAxe, .line = "KILL 9"},  // no monster
+      {.room = room::kHallway, .item = 0, .line = "KI", .attack = "You attack an elf with NOTHING"},
       // "L9" reads as 0
-      {.room = 2, .item = item::kAxe, .line = "KILL9", .attack = "You attack an elf with NOTHING"},
+      {.room = room::kHallway,
+       .item = item::kAxe,
+       .line = "KILL9",
+       .attack = "You attack an elf with NOTHING"},
       // Two characters give -9..99; numbers outside the item table are never carried.
-      {.room = 2, .item = 0, .line = "KILL 99"},
-      {.room = 2, .item = 0, .line = "KILL -5"},
-      {.room = 3,
+      {.room = room::kHallway, .item = 0, .line = "KILL 99"},
+      {.room = room::kHallway, .item = 0, .line = "KILL -5"},
+      {.room = room::kEastGate,
        .item = item::kAxe,
        .line = "KILL 9",
        .attack = "You attack a gatecrusher with AXE"},

@@ -19,17 +19,25 @@ TEST(Information, ReadAndTalkAnswerOnlyTheRightVerb) {
     const char* text;  // null: nothing printed
   };
   const Case cases[] = {
-      {4, "READ", "Type EX <object number> to examine something"},
-      {4, "READ SIGN", "Type EX <object number> to examine something"},
-      {4, "TALK", nullptr},  // a notice does not talk
-      {4, "REA", nullptr},
-      {27, "TALK TO HIM",
-       "Life is like a box of chocolates. Oh - and type REC to go back to Merlin"},
-      {27, "READ", nullptr},
-      {22, "READ", nullptr},  // no notice here
-      {1, "TALK",
-       "Type L or LOOK to see where you are. Pick up things with GET. Type KILL <weapon number> "
-       "to kill. Come back to me if you're low on H (hit points). Type QUIT then L to stop."},
+      {.room = room::kFountain,
+       .line = "READ",
+       .text = "Type EX <object number> to examine something"},
+      {.room = room::kFountain,
+       .line = "READ SIGN",
+       .text = "Type EX <object number> to examine something"},
+      {.room = room::kFountain, .line = "TALK", .text = nullptr},  // a notice does not talk
+      {.room = room::kFountain, .line = "REA", .text = nullptr},
+      {.room = room::kGreenbow,
+       .line = "TALK TO HIM",
+       .text = "Life is like a box of chocolates. Oh - and type REC to go back to Merlin"},
+      {.room = room::kGreenbow, .line = "READ", .text = nullptr},
+      {.room = room::kEmptyRoad, .line = "READ", .text = nullptr},  // no notice here
+      {.room = room::kCourtyard,
+       .line = "TALK",
+       .text =
+           "Type L or LOOK to see where you are. Pick up things with GET. Type KILL <weapon "
+           "number> "
+           "to kill. Come back to me if you're low on H (hit points). Type QUIT then L to stop."},
   };
   for (const Case& c : cases) {
     CommandGame game;
@@ -127,29 +135,34 @@ TEST(Information, ExamineTellsWhatAnItemIs) {
   };
   const std::string kCarried = "It is an object that can be carried.";
   const Case cases[] = {
-      {"EX 11",
-       {"", "You examine the KEY", "It can be used as a weapon of strength  2 .", kCarried,
-        "It looks like it might UNLOCK something."}},
-      {"EX 6",
-       {"", "You examine the ARMOUR", "It can be used as a weapon of strength  2 .",
-        "It adds to your armour.", "It is worn, rather than carried."}},
-      {"EX 14", {"", "You examine the RED SCROLL", kCarried, "It has a magic feel about it."}},
-      {"EX 9", {"", "You examine the AXE", "It can be used as a weapon of strength  9 ."}},
-      {"EX 10",
-       {"", "You examine the CUP OF JUSTICE", "It can be used as a weapon of strength  2 .",
-        "It gives you bonus points at the end.", kCarried}},
-      {"EX 17",
-       {"", "You examine the DIAMOND RING", "It adds to your armour.",
-        "It is worn, rather than carried."}},
-      {"EX 40", {"", "You examine the THE ASHES", kCarried}},
-      {"EXAMINE 4",
-       {"", "You examine the MORNING STAR", "It can be used as a weapon of strength  16 .",
-        "Use READ to examine things in brown type, EX <n> for objects."}},
-      {"EX 0", {}},
-      {"EX 41", {}},
-      {"EX -5", {}},
-      {"EX", {}},
-      {"EXAM", {"Use READ to examine things in brown type, EX <n> for objects."}},
+      {.line = "EX 11",
+       .printed = {"", "You examine the KEY", "It can be used as a weapon of strength  2 .",
+                   kCarried, "It looks like it might UNLOCK something."}},
+      {.line = "EX 6",
+       .printed = {"", "You examine the ARMOUR", "It can be used as a weapon of strength  2 .",
+                   "It adds to your armour.", "It is worn, rather than carried."}},
+      {.line = "EX 14",
+       .printed = {"", "You examine the RED SCROLL", kCarried, "It has a magic feel about it."}},
+      {.line = "EX 9",
+       .printed = {"", "You examine the AXE", "It can be used as a weapon of strength  9 ."}},
+      {.line = "EX 10",
+       .printed = {"", "You examine the CUP OF JUSTICE",
+                   "It can be used as a weapon of strength  2 .",
+                   "It gives you bonus points at the end.", kCarried}},
+      {.line = "EX 17",
+       .printed = {"", "You examine the DIAMOND RING", "It adds to your armour.",
+                   "It is worn, rather than carried."}},
+      {.line = "EX 40", .printed = {"", "You examine the THE ASHES", kCarried}},
+      {.line = "EXAMINE 4",
+       .printed = {"", "You examine the MORNING STAR",
+                   "It can be used as a weapon of strength  16 .",
+                   "Use READ to examine things in brown type, EX <n> for objects."}},
+      {.line = "EX 0", .printed = {}},
+      {.line = "EX 41", .printed = {}},
+      {.line = "EX -5", .printed = {}},
+      {.line = "EX", .printed = {}},
+      {.line = "EXAM",
+       .printed = {"Use READ to examine things in brown type, EX <n> for objects."}},
   };
   for (const Case& c : cases) {
     CommandGame game;

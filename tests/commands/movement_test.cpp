@@ -64,11 +64,23 @@ TEST(Movement, WallsUpAndLook) {
     int room_after;
   };
   const Case cases[] = {
-      {2, false, "W", 2},      // a wall: nothing happens
-      {114, false, "U", 115},  // the foot of the pillar
-      {105, true, "U", 106},   // the rope bridge once its monster is gone
-      {104, false, "U", 104},  // no way up here
-      {1, false, "U", 1},
+      {.room = room::kHallway,
+       .monster_gone = false,
+       .line = "W",
+       .room_after = 2},  // a wall: nothing happens
+      {.room = room::kPillarFoot,
+       .monster_gone = false,
+       .line = "U",
+       .room_after = 115},  // the foot of the pillar
+      {.room = room::kRopeBridge,
+       .monster_gone = true,
+       .line = "U",
+       .room_after = 106},  // the rope bridge once its monster is gone
+      {.room = room::kSecretCave,
+       .monster_gone = false,
+       .line = "U",
+       .room_after = 104},  // no way up here
+      {.room = room::kCourtyard, .monster_gone = false, .line = "U", .room_after = 1},
   };
   for (const Case& c : cases) {
     CommandGame game;
@@ -99,9 +111,13 @@ TEST(Movement, RecLeadsBackToMerlinFromAnywhereButAMonstersBlock) {
     int room_after;
   };
   const Case cases[] = {
-      {22, "REC", 1},      {22, "RECALL", 1},  // six characters still count
-      {22, "RECORDS", 22}, {22, "REC ME!", 22},
-      {108, "REC", 1},  // out of the dark, after its message
+      {.room = room::kEmptyRoad, .line = "REC", .room_after = 1},
+      {.room = room::kEmptyRoad, .line = "RECALL", .room_after = 1},  // six characters still count
+      {.room = room::kEmptyRoad, .line = "RECORDS", .room_after = 22},
+      {.room = room::kEmptyRoad, .line = "REC ME!", .room_after = 22},
+      {.room = room::kSiriusInnerChamber,
+       .line = "REC",
+       .room_after = 1},  // out of the dark, after its message
   };
   for (const Case& c : cases) {
     CommandGame game;

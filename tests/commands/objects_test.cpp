@@ -29,12 +29,27 @@ TEST(Objects, DropNeedsACarriedItemAndAnEmptyRoom) {
     bool axe_still_carried;
   };
   const Case cases[] = {
-      {22, "DROP 9", {"You drop the AXE"}, false},
-      {22, "DROP AXE 9", {"You drop the AXE"}, false},
-      {4, "DROP 9", {}, true},    // the room holds the CAKE already
-      {22, "DROP 8", {}, true},   // the CAKE is not carried
-      {22, "DROP 99", {}, true},  // outside the item table: silently not carried
-      {22, "DROP -5", {}, true},
+      {.room = room::kEmptyRoad,
+       .line = "DROP 9",
+       .printed = {"You drop the AXE"},
+       .axe_still_carried = false},
+      {.room = room::kEmptyRoad,
+       .line = "DROP AXE 9",
+       .printed = {"You drop the AXE"},
+       .axe_still_carried = false},
+      {.room = room::kFountain,
+       .line = "DROP 9",
+       .printed = {},
+       .axe_still_carried = true},  // the room holds the CAKE already
+      {.room = room::kEmptyRoad,
+       .line = "DROP 8",
+       .printed = {},
+       .axe_still_carried = true},  // the CAKE is not carried
+      {.room = room::kEmptyRoad,
+       .line = "DROP 99",
+       .printed = {},
+       .axe_still_carried = true},  // outside the item table: silently not carried
+      {.room = room::kEmptyRoad, .line = "DROP -5", .printed = {}, .axe_still_carried = true},
   };
   for (const Case& c : cases) {
     CommandGame game;
@@ -70,14 +85,42 @@ TEST(Objects, FoodIsEatenAndHeals) {
     float hit_points;
   };
   const Case cases[] = {
-      {22, item::kCake, 0.0, "", "You eat the cake - it looked too delicious to leave!!", 125},
-      {22, item::kCake, 0.99, "N", "You eat the cake - it looked too delicious to leave!!", 129},
-      {22, item::kFish, 0.0, "", "You eat the fish - pity there were no chips...", 145},
-      {22, item::kFish, 0.99, "SC ", "You eat the fish - pity there were no chips...", 153},
-      {22, item::kSeaweed, 0.0, "EAT", "You eat the seaweed - YUCK! it's AWFUL!!! (but healthy)",
-       105},
-      {22, item::kSeaweed, 0.99, "EATING",
-       "You eat the seaweed - YUCK! it's AWFUL!!! (but healthy)", 113},
+      {.room = room::kEmptyRoad,
+       .food = item::kCake,
+       .draw_value = 0.0,
+       .line = "",
+       .message = "You eat the cake - it looked too delicious to leave!!",
+       .hit_points = 125},
+      {.room = room::kEmptyRoad,
+       .food = item::kCake,
+       .draw_value = 0.99,
+       .line = "N",
+       .message = "You eat the cake - it looked too delicious to leave!!",
+       .hit_points = 129},
+      {.room = room::kEmptyRoad,
+       .food = item::kFish,
+       .draw_value = 0.0,
+       .line = "",
+       .message = "You eat the fish - pity there were no chips...",
+       .hit_points = 145},
+      {.room = room::kEmptyRoad,
+       .food = item::kFish,
+       .draw_value = 0.99,
+       .line = "SC ",
+       .message = "You eat the fish - pity there were no chips...",
+       .hit_points = 153},
+      {.room = room::kEmptyRoad,
+       .food = item::kSeaweed,
+       .draw_value = 0.0,
+       .line = "EAT",
+       .message = "You eat the seaweed - YUCK! it's AWFUL!!! (but healthy)",
+       .hit_points = 105},
+      {.room = room::kEmptyRoad,
+       .food = item::kSeaweed,
+       .draw_value = 0.99,
+       .line = "EATING",
+       .message = "You eat the seaweed - YUCK! it's AWFUL!!! (but healthy)",
+       .hit_points = 113},
   };
   for (const Case& c : cases) {
     CommandGame game;
@@ -96,7 +139,7 @@ TEST(Objects, FoodIsEatenAndHeals) {
   EXPECT_EQ(game.state.hit_points, 100);
 
   // Picked up and eaten on one line.
-  game.in(15);
+  game.in(room::kKitchens);
   game.random.script({0.5});
   EXPECT_EQ(game.dispatch("GET"),
             (Lines{"You pick up the FISH", "You eat the fish - pity there were no chips..."}));

@@ -19,29 +19,74 @@ TEST(Scrolls, EachScrollHasItsEffectAndIsUsedUp) {
   };
   // Recited in room 28, which holds the CAKE and no monster.
   const Case cases[] = {
-      {"RECITE RED", item::kRedScroll, 0,
-       "You recite the scroll ... oh-oh, you've summoned a lion!", monster::kLion, item::kCake, 100,
-       0},
-      {"RECITE BLUE", item::kBlueScroll, 0,
-       "You recite the scroll ... hooray it's a healing scroll!", 0, item::kCake, 135, 0},
-      {"RECITE BLUE", item::kBlueScroll, 0.99,
-       "You recite the scroll ... hooray it's a healing scroll!", 0, item::kCake, 144, 0},
-      {"RECITE GREEN", item::kGreenScroll, 0,
-       "You recite the scroll ... hooray it improves your chance of hitting monsters during a "
-       "fight!",
-       0, item::kCake, 100, 65},
-      {"RECITE GREEN", item::kGreenScroll, 0.99,
-       "You recite the scroll ... hooray it improves your chance of hitting monsters during a "
-       "fight!",
-       0, item::kCake, 100, 69},
-      {"RECITE WHITE", item::kWhiteScroll, 0,
-       "You recite the scroll ... and summon the untouchable!!!", monster::kUntouchable,
-       item::kCake, 100, 0},
-      {"RECITE PINK", item::kPinkScroll, 0,
-       "You recite the scroll ... and summon a dragon and gain hitroll !!", monster::kDragon,
-       item::kCake, 100, 25},
-      {"RECITE PURPLE", item::kPurpleScroll, 0, "You recite the scroll ... and a key appears!!!", 0,
-       item::kBlackKey, 100, 0},
+      {.line = "RECITE RED",
+       .scroll = item::kRedScroll,
+       .draw_value = 0,
+       .message = "You recite the scroll ... oh-oh, you've summoned a lion!",
+       .monster = monster::kLion,
+       .object = item::kCake,
+       .hit_points = 100,
+       .hit_roll = 0},
+      {.line = "RECITE BLUE",
+       .scroll = item::kBlueScroll,
+       .draw_value = 0,
+       .message = "You recite the scroll ... hooray it's a healing scroll!",
+       .monster = 0,
+       .object = item::kCake,
+       .hit_points = 135,
+       .hit_roll = 0},
+      {.line = "RECITE BLUE",
+       .scroll = item::kBlueScroll,
+       .draw_value = 0.99,
+       .message = "You recite the scroll ... hooray it's a healing scroll!",
+       .monster = 0,
+       .object = item::kCake,
+       .hit_points = 144,
+       .hit_roll = 0},
+      {.line = "RECITE GREEN",
+       .scroll = item::kGreenScroll,
+       .draw_value = 0,
+       .message =
+           "You recite the scroll ... hooray it improves your chance of hitting monsters during a "
+           "fight!",
+       .monster = 0,
+       .object = item::kCake,
+       .hit_points = 100,
+       .hit_roll = 65},
+      {.line = "RECITE GREEN",
+       .scroll = item::kGreenScroll,
+       .draw_value = 0.99,
+       .message =
+           "You recite the scroll ... hooray it improves your chance of hitting monsters during a "
+           "fight!",
+       .monster = 0,
+       .object = item::kCake,
+       .hit_points = 100,
+       .hit_roll = 69},
+      {.line = "RECITE WHITE",
+       .scroll = item::kWhiteScroll,
+       .draw_value = 0,
+       .message = "You recite the scroll ... and summon the untouchable!!!",
+       .monster = monster::kUntouchable,
+       .object = item::kCake,
+       .hit_points = 100,
+       .hit_roll = 0},
+      {.line = "RECITE PINK",
+       .scroll = item::kPinkScroll,
+       .draw_value = 0,
+       .message = "You recite the scroll ... and summon a dragon and gain hitroll !!",
+       .monster = monster::kDragon,
+       .object = item::kCake,
+       .hit_points = 100,
+       .hit_roll = 25},
+      {.line = "RECITE PURPLE",
+       .scroll = item::kPurpleScroll,
+       .draw_value = 0,
+       .message = "You recite the scroll ... and a key appears!!!",
+       .monster = 0,
+       .object = item::kBlackKey,
+       .hit_points = 100,
+       .hit_roll = 0},
   };
   for (const Case& c : cases) {
     CommandGame game;
@@ -71,10 +116,11 @@ TEST(Scrolls, NothingHappensWithoutTheExactLineOrTheScroll) {
     const char* line;
     Lines printed;
   };
-  const Case cases[] = {{"RECITE RED", {}},  // not carried: only the blue one is
-                        {"RECITE BLUE ", {}},
-                        {"RECITE YELLOW", {}},
-                        {"RECITE blue", {"", "Please use CAPS LOCK throughout this game."}}};
+  const Case cases[] = {
+      {.line = "RECITE RED", .printed = {}},  // not carried: only the blue one is
+      {.line = "RECITE BLUE ", .printed = {}},
+      {.line = "RECITE YELLOW", .printed = {}},
+      {.line = "RECITE blue", .printed = {"", "Please use CAPS LOCK throughout this game."}}};
   for (const Case& c : cases) {
     CommandGame game;
     game.in(room::kGully).holding({item::kBlueScroll});

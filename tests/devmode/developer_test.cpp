@@ -70,8 +70,13 @@ TEST_F(Developer, GotoTakesTheLastThreeCharacters) {
     const char* line;
     float room;
   };
-  const Case cases[] = {{"GOTO 45", 45}, {"GOTO 105", 105}, {"GOTO 05", 5}, {"GOTO  5", 5},
-                        {"GOTO 5", 0},   {"GOTO 115", 115}, {"GOTO X", 0}};
+  const Case cases[] = {{.line = "GOTO 45", .room = room::kFortressPassage},
+                        {.line = "GOTO 105", .room = room::kRopeBridge},
+                        {.line = "GOTO 05", .room = room::kArsenal},
+                        {.line = "GOTO  5", .room = room::kArsenal},
+                        {.line = "GOTO 5", .room = 0},
+                        {.line = "GOTO 115", .room = room::kPillarTop},
+                        {.line = "GOTO X", .room = 0}};
   for (const Case& c : cases) {
     stand_in(1);
     EXPECT_EQ(step(c.line), Lines{}) << c.line;
@@ -99,11 +104,51 @@ TEST_F(Developer, CreateFillsOnlyEmptySlotsWithRows) {
     float monster_after, object_after;
   };
   const Case cases[] = {
-      {"CREATE 12", 7, 0, 7, 12},   {"CREATE 12", 0, 0, 12, 12}, {"CREATE 12", 7, 3, 7, 3},
-      {"CREATE 123", 0, 0, 23, 23}, {"CREATE 7", 0, 0, 7, 7},    {"CREATE X", 0, 0, 0, 0},
-      {"CREATE 45", 0, 0, 45, 0},  // no item row above 40
-      {"CREATE 52", 0, 0, 0, 0},   // no monster row above 51
-      {"CREATE -5", 0, 0, 0, 0},
+      {.line = "CREATE 12",
+       .monster_before = 7,
+       .object_before = 0,
+       .monster_after = 7,
+       .object_after = 12},
+      {.line = "CREATE 12",
+       .monster_before = 0,
+       .object_before = 0,
+       .monster_after = 12,
+       .object_after = 12},
+      {.line = "CREATE 12",
+       .monster_before = 7,
+       .object_before = 3,
+       .monster_after = 7,
+       .object_after = 3},
+      {.line = "CREATE 123",
+       .monster_before = 0,
+       .object_before = 0,
+       .monster_after = 23,
+       .object_after = 23},
+      {.line = "CREATE 7",
+       .monster_before = 0,
+       .object_before = 0,
+       .monster_after = 7,
+       .object_after = 7},
+      {.line = "CREATE X",
+       .monster_before = 0,
+       .object_before = 0,
+       .monster_after = 0,
+       .object_after = 0},
+      {.line = "CREATE 45",
+       .monster_before = 0,
+       .object_before = 0,
+       .monster_after = 45,
+       .object_after = 0},  // no item row above 40
+      {.line = "CREATE 52",
+       .monster_before = 0,
+       .object_before = 0,
+       .monster_after = 0,
+       .object_after = 0},  // no monster row above 51
+      {.line = "CREATE -5",
+       .monster_before = 0,
+       .object_before = 0,
+       .monster_after = 0,
+       .object_after = 0},
   };
   for (const Case& c : cases) {
     stand_in(17);
@@ -166,10 +211,12 @@ TEST_F(Developer, CalcUsesTheSinglePrecisionShareAndRoundsHalvesToEven) {
     const char* strength;
   };
   const Case cases[] = {
-      {{"", 90, 8, 0}, " 48 ", " 95 "},  // 0.35f x 90 lies just below 31.5
-      {{"", 0, 3, 0}, " 4 ", " 9 "},     // 4.5 goes to 4
-      {{"", 0, 3, 2}, " 6 ", " 9 "},     // 5.5 goes to 6
-      {{"", 0, 13.1f, -10}, " 81 ", " 172 "},
+      {.monster = {"", 90, 8, 0},
+       .available = " 48 ",
+       .strength = " 95 "},  // 0.35f x 90 lies just below 31.5
+      {.monster = {"", 0, 3, 0}, .available = " 4 ", .strength = " 9 "},  // 4.5 goes to 4
+      {.monster = {"", 0, 3, 2}, .available = " 6 ", .strength = " 9 "},  // 5.5 goes to 6
+      {.monster = {"", 0, 13.1f, -10}, .available = " 81 ", .strength = " 172 "},
   };
   for (const Case& c : cases) {
     for (Room& r : game.state.rooms) r.monster = 0;

@@ -47,8 +47,13 @@ TEST_F(EndGame, QuitOnlyAsTheWholeLineAndTheNoticeWhileTheEndHolds) {
     float game_over_after;
   };
   const Case cases[] = {
-      {"QUIT", 0, 2},  {"quit", 0, 0}, {"QUIT NOW", 0, 0},
-      {"QUIT ", 0, 0}, {"QUIT", 1, 1},  // a death is not turned into a quit
+      {.line = "QUIT", .game_over_before = 0, .game_over_after = 2},
+      {.line = "quit", .game_over_before = 0, .game_over_after = 0},
+      {.line = "QUIT NOW", .game_over_before = 0, .game_over_after = 0},
+      {.line = "QUIT ", .game_over_before = 0, .game_over_after = 0},
+      {.line = "QUIT",
+       .game_over_before = 1,
+       .game_over_after = 1},  // a death is not turned into a quit
   };
   for (const Case& c : cases) {
     game.state.game_over = c.game_over_before;

@@ -20,11 +20,14 @@ TEST(CompletionCode, PrefixLevelTagAndAMultipleOfTheMultiplier) {
     const char* code;
   };
   const Case cases[] = {
-      {3, false, 0.0, "M1Q 3A 37000"},
-      {3, true, 0.0, "M1Q 3K 37000"},
-      {47, true, 0.5, "M1Q 47K 203500"},
-      {12, false, 0.99999999, "M1Q 12A 369963"},  // 37 x (1000 + 8999)
-      {12, false, 1.0 / 9000, "M1Q 12A 37037"},
+      {.level = 3, .knight = false, .r = 0.0, .code = "M1Q 3A 37000"},
+      {.level = 3, .knight = true, .r = 0.0, .code = "M1Q 3K 37000"},
+      {.level = 47, .knight = true, .r = 0.5, .code = "M1Q 47K 203500"},
+      {.level = 12,
+       .knight = false,
+       .r = 0.99999999,
+       .code = "M1Q 12A 369963"},  // 37 x (1000 + 8999)
+      {.level = 12, .knight = false, .r = 1.0 / 9000, .code = "M1Q 12A 37037"},
   };
   for (const Case& c : cases) EXPECT_EQ(completion_code(c.level, c.knight, c.r), c.code);
 }

@@ -15,6 +15,7 @@ namespace {
 
 using testing::ScreenRow;
 using testing::TestGame;
+namespace room = testing::room;
 
 std::vector<ScreenRow> describe(TestGame& game, int room) {
   game.printed();
@@ -57,9 +58,14 @@ TEST(RoomDescription, ExitsLines) {
     int room;
     const char* exits;
   };
-  const Case cases[] = {{65, "Exits [None! ]"},  {90, "Exits [None! ]"},  {97, "Exits [None! ]"},
-                        {110, "Exits [None! ]"}, {115, "Exits [None! ]"}, {105, "Exits [ n u ]"},
-                        {114, "Exits [ s u ]"},  {3, "Exits [ w e ]"}};
+  const Case cases[] = {{.room = room::kBottomlessPit, .exits = "Exits [None! ]"},
+                        {.room = room::kInnerTwilight, .exits = "Exits [None! ]"},
+                        {.room = room::kDarkTwilight, .exits = "Exits [None! ]"},
+                        {.room = room::kDenebsInnerChamber, .exits = "Exits [None! ]"},
+                        {.room = room::kPillarTop, .exits = "Exits [None! ]"},
+                        {.room = room::kRopeBridge, .exits = "Exits [ n u ]"},
+                        {.room = room::kPillarFoot, .exits = "Exits [ s u ]"},
+                        {.room = room::kEastGate, .exits = "Exits [ w e ]"}};
   for (const Case& c : cases) {
     TestGame game;
     EXPECT_EQ(describe(game, c.room)[3].text, c.exits) << c.room;
@@ -147,11 +153,11 @@ TEST(Prompt, RoundsHitPointsHalvesUp) {
     float points;
     const char* prompt;
   };
-  const Case cases[] = {{100, 0, " 100 H   0 P>"},
-                        {88.5f, 12, " 89 H   12 P>"},
-                        {88.4f, 0, " 88 H   0 P>"},
-                        {-3, 0, "-3 H   0 P>"},
-                        {5, 250.75f, " 5 H   250 P>"}};
+  const Case cases[] = {{.hit_points = 100, .points = 0, .prompt = " 100 H   0 P>"},
+                        {.hit_points = 88.5f, .points = 12, .prompt = " 89 H   12 P>"},
+                        {.hit_points = 88.4f, .points = 0, .prompt = " 88 H   0 P>"},
+                        {.hit_points = -3, .points = 0, .prompt = "-3 H   0 P>"},
+                        {.hit_points = 5, .points = 250.75f, .prompt = " 5 H   250 P>"}};
   for (const Case& c : cases) {
     TestGame game;
     game.state.hit_points = c.hit_points;
