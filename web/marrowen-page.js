@@ -181,7 +181,8 @@ async function start() {
   const term = new Terminal({
     cols: kColumns,
     rows: kRows,
-    scrollback: 500,
+    // The old text screen had no scroll back: rows that leave the top are gone.
+    scrollback: 0,
     fontFamily: '"Marrowen Mono", monospace',
     fontSize: 16,
     lineHeight: 1,
