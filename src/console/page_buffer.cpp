@@ -65,7 +65,7 @@ void PageBuffer::write_measured(std::string_view text, int colour, int width) {
   cursor_column_ += width;
 }
 
-void PageBuffer::overwrite(Row& row, int column, std::string_view text, int width) {
+void PageBuffer::overwrite(Row& row, int column, std::string_view text, int width) const {
   const size_t from = split_at_column(row.text, column);
   const size_t to =
       column + width >= row.columns ? row.text.size() : split_at_column(row.text, column + width);

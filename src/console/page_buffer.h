@@ -25,8 +25,8 @@ class PageBuffer {
   explicit PageBuffer(bool keep_colours = true) : keep_colours_(keep_colours) {}
 
   void write(std::string_view text, int colour);
-  // write() of text that takes `columns` display columns.
-  void write_measured(std::string_view text, int colour, int columns);
+  // write() of text that takes `width` display columns.
+  void write_measured(std::string_view text, int colour, int width);
   void line_feed();
   void move_to(int row, int column);
   void clear();
@@ -52,7 +52,7 @@ class PageBuffer {
   }
   Row& add_rows_up_to(int number);
   // Overwrites columns `column` (from 0) onwards of a row that reaches past `column`.
-  void overwrite(Row& row, int column, std::string_view text, int width);
+  void overwrite(Row& row, int column, std::string_view text, int width) const;
 
   bool keep_colours_;
   // A ring: the held_ rows from rows_[head_] on (wrapping at the end) are the rows held, the rest
