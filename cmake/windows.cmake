@@ -41,9 +41,10 @@ if(NOT TARGET GTest::gtest)
   return()
 endif()
 
-# The tests that need no POSIX process, terminal or system call (a test file that includes a
-# POSIX header or one of the POSIX front end is left out, so that a new one needs no list kept here), with the Windows process
-# runner in place of the POSIX one, and the tests of the Windows front end.
+# The tests that need no POSIX process, terminal or system call, with the Windows process runner
+# in place of the POSIX one, and the tests of the Windows front end. A test file that includes a
+# header of POSIX or of the POSIX front end is left out unless it guards those parts itself (it
+# names _WIN32), so that no list of files is kept here.
 file(GLOB_RECURSE marrowen_candidates CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 list(FILTER marrowen_candidates EXCLUDE REGEX "/tests/(posix|install|web|windows)/")
 file(GLOB MARROWEN_WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
@@ -51,7 +52,9 @@ list(FILTER MARROWEN_WINDOWS_TEST_SOURCES EXCLUDE REGEX "/run_program\\.cpp$")
 foreach(source ${marrowen_candidates})
   file(STRINGS ${source} posix_includes
        REGEX "^#include (<(unistd|poll|pty|termios|signal|fcntl|spawn|getopt|dirent|sys/)|\"posix/)")
-  if(NOT posix_includes)
+  # A file that names _WIN32 keeps its POSIX parts out of the Windows build itself.
+  file(STRINGS ${source} windows_guards REGEX "_WIN32")
+  if(NOT posix_includes OR windows_guards)
     list(APPEND MARROWEN_WINDOWS_TEST_SOURCES ${source})
   endif()
 endforeach()

@@ -1,9 +1,12 @@
 // The real program driven through pipes: its options and exit statuses, and the plain text of
 // the screen that it writes when its output is not a terminal.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -96,6 +99,7 @@ TEST_F(Pipes, LowerCaseCrlfAndControlCharactersInInput) {
   EXPECT_NE(result.out.find("You are Ann  (level  1 )"), std::string::npos) << result.out;
 }
 
+#ifndef _WIN32  // the Windows tests have their own, with Windows pipes
 // A program that drives the game line by line, sending each line only after the prompt it
 // answers has come, gets every prompt although the game gathers its output.
 TEST_F(Pipes, EachPromptIsWrittenOutBeforeTheGameWaitsForItsLine) {
@@ -137,6 +141,7 @@ TEST_F(Pipes, EachPromptIsWrittenOutBeforeTheGameWaitsForItsLine) {
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+#endif
 
 }  // namespace
 }  // namespace marrowen::testing
