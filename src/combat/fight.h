@@ -58,7 +58,7 @@ void run_fight(GameState& state, Console& console, int weapon);
 // fight (a weapon that is not one); ticks run while fight_goes_on() holds, and the end scores.
 FightState set_up_fight(const GameState& state, Console& console, int weapon);
 inline bool fight_goes_on(const GameState& state, const FightState& fight) {
-  return fight.foe_hp > 0 && state.hit_points > 0 && !fight.fled;
+  return fight.foe_hp > 0 && !state.is_dead() && !fight.fled;
 }
 void run_fight_tick(GameState& state, Console& console, FightState& fight);
 // Runs ticks while the fight goes on, `max_ticks` at the most; returns how many ran.

@@ -99,8 +99,8 @@ void examine(GameState& state, Console& console) {
     examine_item(state, console, static_cast<int>(to_index(item)));
 }
 
-// 18. The number is taken even when the attack does not go on; a weapon that is not carried (or
-// a number outside the item table) starts nothing and says nothing.
+// 18. Only with a monster in the room; a weapon that is not carried (or a number outside the item
+// table) starts nothing and says nothing.
 void attack(GameState& state, Console& console) {
   if (!line_begins(state.command, "KI")) return;
   const int monster = monster_here(state);
@@ -191,8 +191,8 @@ void caps_lock_check(GameState& state, Console& console) {
 
 // 42. Keeps game_over in step with the hit points; a quit (2) stays.
 void death_check(GameState& state, Console&) {
-  if (state.hit_points > 0 && state.game_over == 1) state.game_over = 0;
-  if (state.hit_points <= 0 && state.game_over == 0) state.game_over = 1;
+  if (!state.is_dead() && state.game_over == 1) state.game_over = 0;
+  if (state.is_dead() && state.game_over == 0) state.game_over = 1;
 }
 
 struct Stage {

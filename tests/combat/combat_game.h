@@ -12,8 +12,6 @@
 
 namespace marrowen::testing {
 
-using Lines = std::vector<std::string>;
-
 // A value of r for which the one-in-N chance happens.
 inline double hit(double n) { return 1.5 / n; }
 // A value of r for which no one-in-N chance happens, for every N of 4 or more.
@@ -68,11 +66,5 @@ struct CombatGame : TestGame {
 
   int weapon = 0;  // the item that KILL named
 };
-
-inline Lines texts(const std::vector<ScreenRow>& rows) {
-  Lines lines;
-  for (const ScreenRow& row : rows) lines.push_back(row.text);
-  return lines;
-}
 
 }  // namespace marrowen::testing

@@ -25,6 +25,4 @@ struct CommandGame : TestGame {
   }
 };
 
-using Lines = std::vector<std::string>;
-
 }  // namespace marrowen::testing

@@ -9,7 +9,7 @@
 namespace marrowen {
 namespace {
 
-using Lines = std::vector<std::string>;
+using testing::Lines;
 namespace room = testing::room;
 
 constexpr const char* kNeverImmortal = "You're never an immortal!!!!";

@@ -15,6 +15,7 @@ namespace {
 
 using testing::ScreenRow;
 using testing::TestGame;
+using testing::texts;
 namespace room = testing::room;
 
 std::vector<ScreenRow> describe(TestGame& game, int room) {
@@ -22,12 +23,6 @@ std::vector<ScreenRow> describe(TestGame& game, int room) {
   game.state.current_room = static_cast<float>(room);
   describe_room(game.state, game.console);
   return game.terminal.rows();
-}
-
-std::vector<std::string> texts(const std::vector<ScreenRow>& rows) {
-  std::vector<std::string> lines;
-  for (const ScreenRow& row : rows) lines.push_back(row.text);
-  return lines;
 }
 
 TEST(RoomDescription, CourtyardAtTheStart) {

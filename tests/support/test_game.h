@@ -73,6 +73,15 @@ class FakeClock : public Clock {
   Date date{7, 4, 1998};
 };
 
+using Lines = std::vector<std::string>;
+
+// The text of each row.
+inline Lines texts(const std::vector<ScreenRow>& rows) {
+  Lines lines;
+  for (const ScreenRow& row : rows) lines.push_back(row.text);
+  return lines;
+}
+
 // The rooms that the fixtures stand in, by what they are.
 namespace room {
 inline constexpr int kCourtyard = 1;  // Merlin's, with the AXE
