@@ -20,9 +20,9 @@ constexpr int kCtrlZ = 0x1a;
 
 class ConsoleTerminal : public Terminal {
  public:
-  ConsoleTerminal(const ConsoleSession& session, HANDLE in, HANDLE out, bool colour)
-      : raw_input_(session.raw_input()),
-        in_(in),
+  ConsoleTerminal(bool raw_input, ConsoleRecordSource records, HANDLE in, HANDLE out, bool colour)
+      : raw_input_(raw_input),
+        records_(std::move(records)),
         out_(out),
         output_(colour),
         lines_(std::make_unique<HandleByteSource>(in)) {}
@@ -52,7 +52,7 @@ class ConsoleTerminal : public Terminal {
   std::optional<std::string> edit_line(size_t max_chars, int column, int colour);
 
   bool raw_input_;
-  HANDLE in_;
+  ConsoleRecordSource records_;
   HANDLE out_;
   AnsiStream output_;
   bool row_started_ = false;
@@ -159,13 +159,13 @@ int ConsoleTerminal::next_key() {
 }
 
 bool ConsoleTerminal::read_keys() {
-  INPUT_RECORD records[64];
+  std::vector<INPUT_RECORD> records;
   while (keys_.empty()) {
-    DWORD count = 0;
-    if (!ReadConsoleInputW(in_, records, 64, &count)) return false;
-    for (DWORD i = 0; i < count; ++i) {
-      if (records[i].EventType != KEY_EVENT) continue;
-      const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+    records.clear();
+    if (!records_(records)) return false;
+    for (const INPUT_RECORD& record : records) {
+      if (record.EventType != KEY_EVENT) continue;
+      const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
       if (!key.bKeyDown) continue;
       const WORD repeat = key.wRepeatCount == 0 ? 1 : key.wRepeatCount;
       const wchar_t unit = key.uChar.UnicodeChar;
@@ -209,7 +209,22 @@ void ConsoleTerminal::add_character(std::wstring_view units, WORD repeat) {
 
 std::unique_ptr<Terminal> make_console_terminal(const ConsoleSession& session, HANDLE in,
                                                 HANDLE out, bool colour) {
-  return std::make_unique<ConsoleTerminal>(session, in, out, colour);
+  ConsoleRecordSource records = [in](std::vector<INPUT_RECORD>& read) {
+    read.resize(64);
+    DWORD count = 0;
+    if (!ReadConsoleInputW(in, read.data(), static_cast<DWORD>(read.size()), &count)) {
+      return false;
+    }
+    read.resize(count);
+    return true;
+  };
+  return std::make_unique<ConsoleTerminal>(session.raw_input(), std::move(records), in, out,
+                                           colour);
+}
+
+std::unique_ptr<Terminal> make_key_terminal(ConsoleRecordSource records, HANDLE out, bool colour) {
+  return std::make_unique<ConsoleTerminal>(true, std::move(records), INVALID_HANDLE_VALUE, out,
+                                           colour);
 }
 
 }  // namespace marrowen

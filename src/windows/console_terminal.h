@@ -8,7 +8,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "console/terminal.h"
 #include "windows/console_session.h"
@@ -18,5 +20,14 @@ namespace marrowen {
 // `session` must outlive the terminal. `colour` false writes no colour change at all.
 std::unique_ptr<Terminal> make_console_terminal(const ConsoleSession& session, HANDLE in,
                                                 HANDLE out, bool colour);
+
+// Where the keys come from: fills `records` with the console's next input records (at least one)
+// and returns false at the end of the input. The console's own is ReadConsoleInputW; tests hand
+// in keys of their own.
+using ConsoleRecordSource = std::function<bool(std::vector<INPUT_RECORD>& records)>;
+
+// A terminal that reads its keys from `records` one by one, as from the console, and writes to
+// `out`.
+std::unique_ptr<Terminal> make_key_terminal(ConsoleRecordSource records, HANDLE out, bool colour);
 
 }  // namespace marrowen
