@@ -43,12 +43,12 @@ struct ScreenModel {
       } else if (!marrowen::is_utf8_continuation(byte)) {
         // A character with the continuation bytes after it.
         if (byte < 0x20 || byte == 0x7f) broken();
-        size_t next = i;
-        const int width = marrowen::char_columns(marrowen::next_utf8_char(echo, next));
+        const size_t from = i;
         while (i + 1 < echo.size() &&
                marrowen::is_utf8_continuation(static_cast<unsigned char>(echo[i + 1]))) {
           ++i;
         }
+        const int width = marrowen::text_columns(echo.substr(from, i + 1 - from));
         if (column + width - 1 > kWidth) broken();
         column += width;
       }
@@ -95,13 +95,12 @@ void expect_cursor_after(const ScreenModel& screen, int start_column, std::strin
   int row = 0;
   int column = start_column;
   for (size_t i = 0; i < text.size();) {
-    size_t next = i;
-    const int width = marrowen::char_columns(marrowen::next_utf8_char(text, next));
     size_t end = i + 1;
     while (end < text.size() &&
            marrowen::is_utf8_continuation(static_cast<unsigned char>(text[end]))) {
       ++end;
     }
+    const int width = marrowen::text_columns(text.substr(i, end - i));
     if (end == text.size() && pending) break;
     if (width > 0 && column + width - 1 > kWidth) {
       ++row;

@@ -148,9 +148,10 @@ void LineEditor::add(unsigned char byte) {
   if (line_.size() == before) return;
   if (is_utf8_continuation(byte)) {
     if (pending_from_ == std::string::npos) {
-      // A stray continuation byte goes with the character before it.
-      echo_ += static_cast<char>(byte);
-      ++places_.back().bytes;
+      // A stray continuation byte goes with the character before it, which is shown again
+      // whole: a terminal would not join it to what it has shown already.
+      const Place last = unshow_last();
+      show(before - last.bytes, line_.size());
     } else if (line_.size() - pending_from_ ==
                utf8_length(static_cast<unsigned char>(line_[pending_from_]))) {
       show_pending();
@@ -171,8 +172,7 @@ void LineEditor::show_pending() {
 }
 
 void LineEditor::show(size_t from, size_t to) {
-  size_t next = from;
-  const int width = char_columns(next_utf8_char(line_, next));
+  const int width = text_columns(std::string_view(line_).substr(from, to - from));
   if (echo_style_ == Echo::kCursorControl && width > 0 && column_ + width - 1 > kWidth) {
     echo_ += kAnsiLineEnd;
     ++rows_down_;
@@ -183,32 +183,18 @@ void LineEditor::show(size_t from, size_t to) {
   column_ += width;
 }
 
-void LineEditor::delete_last() {
-  show_pending();
-  if (places_.empty()) return;
-  // A character goes together with the marks combined with it.
-  Place gone = places_.back();
-  int columns = 0;
-  for (;;) {
-    gone = places_.back();
-    places_.pop_back();
-    line_.resize(line_.size() - gone.bytes);
-    --chars_;
-    columns += gone.width;
-    if (gone.width > 0 || places_.empty()) break;
-  }
-  dropping_char_ = false;
-
+LineEditor::Place LineEditor::unshow_last() {
+  const Place gone = places_.back();
+  places_.pop_back();
+  rows_down_ = gone.row;
+  column_ = gone.column;
   if (echo_style_ == Echo::kStream) {
-    const auto n = static_cast<size_t>(columns);
+    const auto n = static_cast<size_t>(gone.width);
     echo_ += std::string(n, '\b') + std::string(n, ' ') + std::string(n, '\b');
-    column_ = gone.column;
-    return;
+    return gone;
   }
   echo_ += cursor_column(gone.column);
   echo_ += kAnsiEraseRow;
-  rows_down_ = gone.row;
-  column_ = gone.column;
   if (column_ == 1 && rows_down_ > 0) {
     // Back to the end of the row above, as if its last character had just been written, so that
     // the next character and the line end both go on to this row again. The cursor never rests
@@ -218,6 +204,19 @@ void LineEditor::delete_last() {
     echo_ += kAnsiCursorUp;
     echo_ += cursor_column(std::min(column_, kWidth));
   }
+  return gone;
+}
+
+void LineEditor::delete_last() {
+  show_pending();
+  // A character goes together with the marks combined with it.
+  while (!places_.empty()) {
+    const Place gone = unshow_last();
+    line_.resize(line_.size() - gone.bytes);
+    --chars_;
+    if (gone.width > 0) break;
+  }
+  dropping_char_ = false;
 }
 
 void LineEditor::delete_all() {

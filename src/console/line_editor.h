@@ -90,6 +90,8 @@ class LineEditor {
   // first when it does not fit on this one.
   void show(size_t from, size_t to);
   void show_pending();
+  // Takes the last character off the screen (not off the line); returns where it stood.
+  Place unshow_last();
   void delete_last();
   void delete_all();
   void recall(int step);

@@ -227,9 +227,9 @@ class TinyScreen {
     row = 0;
     column = start_column;
     for (size_t i = 0; i < text.size();) {
-      const size_t from = i;
-      const int width = char_columns(next_utf8_char(text, i));
+      const size_t from = i++;
       while (i < text.size() && is_utf8_continuation(static_cast<unsigned char>(text[i]))) ++i;
+      const int width = text_columns(text.substr(from, i - from));
       if (width > 0 && column + width - 1 > 80) {
         rows.emplace_back();
         ++row;
@@ -257,8 +257,7 @@ class TinyScreen {
  private:
   Row& line() { return rows_[static_cast<size_t>(row_)]; }
   void put(const std::string& character) {
-    size_t at = 0;
-    const int width = char_columns(next_utf8_char(character, at));
+    const int width = text_columns(character);
     if (width == 0) {  // a combining mark goes into the cell before the cursor
       ASSERT_FALSE(line().empty());
       line().back() += character;
