@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "console/text_width.h"
 #include "endgame/press_return.h"
 
 namespace marrowen {
@@ -41,6 +42,27 @@ size_t character_length(std::string_view text) {
     if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
   }
   return length;
+}
+
+void fill_default_names(HighScoreTable& table) {
+  for (size_t i = 1; i <= kHighScoreEntries; ++i) {
+    if (table[i].name.empty()) table[i].name = kDefaultEntryName;
+  }
+}
+
+// The start of `text` that fits in `columns` display columns; a wide character that would
+// cross the edge is left out whole.
+std::string_view cut_to_columns(std::string_view text, int columns) {
+  size_t end = 0;
+  int used = 0;
+  while (end < text.size()) {
+    size_t next = end;
+    const int width = char_columns(next_utf8_char(text, next));
+    if (used + width > columns) break;
+    used += width;
+    end = next;
+  }
+  return text.substr(0, end);
 }
 
 }  // namespace
@@ -83,9 +105,7 @@ HighScoreUpdate update_high_scores(const GameState& state, const std::string& en
     contents = read_score_file(*files, target);
   }
   update.table = std::move(contents.table);
-  for (size_t i = 1; i <= kHighScoreEntries; ++i) {
-    if (update.table[i].name.empty()) update.table[i].name = kDefaultEntryName;
-  }
+  fill_default_names(update.table);
   const HighScoreEntry result{entry_name, state.points, state.level};
   if (update.table[kHighScoreEntries].points > result.points) return update;
 
@@ -104,21 +124,27 @@ HighScoreUpdate update_high_scores(const GameState& state, const std::string& en
   return update;
 }
 
-void show_high_scores(const HighScoreUpdate& update, Console& console) {
-  console.clear_screen();
+HighScoreTable read_high_scores(ScoreFileSystem& files, const std::string& path,
+                                std::optional<std::string>& failure) {
+  ScoreFileContents contents = read_score_file(files, files.resolve_link(path));
+  failure = contents.read_failure;
+  fill_default_names(contents.table);
+  return std::move(contents.table);
+}
+
+void print_high_score_table(const HighScoreTable& table, Console& console) {
   console.set_colour(13);
   console.print_text("Name                                        Level      Points");
   console.end_line();
   for (int i = 1; i <= kHighScoreEntries; ++i) {
-    const HighScoreEntry& entry = update.table[static_cast<size_t>(i)];
+    const HighScoreEntry& entry = table[static_cast<size_t>(i)];
     console.set_colour(14);
     console.locate(i + 1, 1);
     console.print_number(i);
     console.print_text(". ");
     console.set_colour(7);
-    const std::string shown = printable_name(entry.name);
-    console.print_text(
-        std::string_view(shown).substr(0, byte_offset_of_column(shown, kShownNameLength)));
+    // Cut by display columns, so that wide characters keep the level and points columns in place.
+    console.print_text(cut_to_columns(printable_name(entry.name), kShownNameLength));
     console.end_line();
     console.locate(i + 1, 46);
     console.print_number(entry.level);
@@ -127,6 +153,11 @@ void show_high_scores(const HighScoreUpdate& update, Console& console) {
     console.print_number(entry.points);
     console.end_line();
   }
+}
+
+void show_high_scores(const HighScoreUpdate& update, Console& console) {
+  console.clear_screen();
+  print_high_score_table(update.table, console);
   console.end_line();
   if (update.save_failure) {
     console.set_colour(12);

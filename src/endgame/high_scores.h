@@ -33,6 +33,16 @@ HighScoreUpdate update_high_scores(const GameState& state, const std::string& en
 // The table screen, then "Press RETURN". Says so when the scores could not be saved.
 void show_high_scores(const HighScoreUpdate& update, Console& console);
 
+// The table as the file at `path` (or the file a link there points to) holds it, with the
+// default name in every empty place: the 20 default entries when there is no file. `failure`
+// says why a file that is there could not be read.
+HighScoreTable read_high_scores(ScoreFileSystem& files, const std::string& path,
+                                std::optional<std::string>& failure);
+
+// The heading and the 20 rows of the table screen (rank, name, level, points) on rows 1 to 21
+// of a screen just cleared.
+void print_high_score_table(const HighScoreTable& table, Console& console);
+
 // A name as the screen may show it: control characters (and any byte that is no part of a
 // well-formed character) become "?", so a file cannot send escape sequences to the terminal.
 std::string printable_name(std::string_view name);

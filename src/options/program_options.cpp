@@ -9,7 +9,9 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/plain_terminal.h"
 #include "console/random.h"
+#include "endgame/high_scores.h"
 #include "world/world_reader.h"
 
 namespace marrowen {
@@ -19,16 +21,18 @@ namespace {
 void print_usage(std::FILE* out) {
   std::fputs(
       "Usage: marrowen [--seed N] [--no-pause] [--color=auto|always|never] [--scores FILE]\n"
-      "                [--transcript FILE] [--help] [--version]\n"
+      "                [--transcript FILE] [--high-scores] [--help] [--version]\n"
       "A text adventure for the 80-column terminal: find the CUP OF JUSTICE.\n"
       "\n"
       "  --seed N        seed the random numbers with N (0 to 18446744073709551615)\n"
       "                  instead of the clock\n"
       "  --no-pause      do not wait 1.7 seconds after thefts and spells\n"
-      "  --color=WHEN    colour on a terminal: auto (default), always, never\n"
+      "  --color=WHEN    colour on a terminal: auto (default; none when NO_COLOR is set),\n"
+      "                  always, never\n"
       "  --scores FILE   keep the high scores in FILE (default MARROWEN.TXT)\n"
       "  --transcript FILE\n"
       "                  append to FILE the plain text of everything shown, typed lines too\n"
+      "  --high-scores   print the high-score table (of --scores FILE) and exit\n"
       "  --help          show this help and exit\n"
       "  --version       show the version and exit\n",
       out);
@@ -53,13 +57,14 @@ bool parse_seed(const char* text, uint64_t& seed) {
 }  // namespace
 
 ProgramOptions parse_options(int argc, char** argv) {
-  enum { kSeed = 1, kNoPause, kColor, kScores, kTranscript, kHelp, kVersion };
+  enum { kSeed = 1, kNoPause, kColor, kScores, kTranscript, kHighScores, kHelp, kVersion };
   static const option kLongOptions[] = {
       {"seed", required_argument, nullptr, kSeed},
       {"no-pause", no_argument, nullptr, kNoPause},
       {"color", required_argument, nullptr, kColor},
       {"scores", required_argument, nullptr, kScores},
       {"transcript", required_argument, nullptr, kTranscript},
+      {"high-scores", no_argument, nullptr, kHighScores},
       {"help", no_argument, nullptr, kHelp},
       {"version", no_argument, nullptr, kVersion},
       {nullptr, 0, nullptr, 0},
@@ -106,6 +111,9 @@ ProgramOptions parse_options(int argc, char** argv) {
         if (*optarg == '\0') usage_error("--transcript needs a file name");
         options.transcript_path = optarg;
         break;
+      case kHighScores:
+        options.high_scores_only = true;
+        break;
       case kHelp:
         print_usage(stdout);
         std::exit(0);
@@ -142,6 +150,28 @@ int run_game(std::unique_ptr<Terminal> terminal, Clock& clock, const ProgramOpti
   }
   terminal.reset();  // restores the terminal and writes out the last rows
   return status;
+}
+
+int print_high_scores(const ProgramOptions& options, Clock& clock) {
+  if (options.game.score_files == nullptr) {
+    std::fputs("marrowen: this program keeps no high-score file\n", stderr);
+    return 1;
+  }
+  std::optional<std::string> failure;
+  const HighScoreTable table =
+      read_high_scores(*options.game.score_files, options.game.scores_path, failure);
+  if (failure) {
+    std::fprintf(stderr, "marrowen: the high scores cannot be read from '%s': %s\n",
+                 options.game.scores_path.c_str(), failure->c_str());
+    return 1;
+  }
+  {
+    PlainTerminal screen(stdin, stdout);  // the rows as plain mode writes them
+    RandomSource random;
+    Console console(screen, clock, random);
+    print_high_score_table(table, console);
+  }
+  return std::ferror(stdout) != 0 || std::fflush(stdout) != 0 ? 1 : 0;
 }
 
 }  // namespace marrowen

@@ -24,6 +24,8 @@ struct ProgramOptions {
   // Where to add a transcript of the game (the plain text of everything shown); empty for none.
   std::string transcript_path;
   FrontEndHooks hooks;
+  // --high-scores: print the table and exit instead of playing.
+  bool high_scores_only = false;
 };
 
 // Reads the options from UTF-8 arguments. --help and --version print to standard output and
@@ -36,5 +38,10 @@ bool no_color_set();
 // Plays one game on `terminal` and returns the exit status; the terminal is closed (restored,
 // its last rows written out) before anything is said on standard error.
 int run_game(std::unique_ptr<Terminal> terminal, Clock& clock, const ProgramOptions& options);
+
+// --high-scores: prints the table of the high-score file (the 20 default entries when there is
+// none) to standard output as plain rows; returns the exit status (1 when a file that is there
+// cannot be read).
+int print_high_scores(const ProgramOptions& options, Clock& clock);
 
 }  // namespace marrowen

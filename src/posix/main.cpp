@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
   marrowen::ProgramOptions options = marrowen::parse_options(argc, argv);
   marrowen::PosixScoreFiles score_files;
   options.game.score_files = &score_files;
+  if (options.high_scores_only) {
+    marrowen::SystemClock clock;
+    return marrowen::print_high_scores(options, clock);
+  }
 
   // Opened before the screen is taken over, so that a bad name is said on a normal terminal.
   int transcript_fd = -1;
