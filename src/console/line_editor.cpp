@@ -188,6 +188,8 @@ LineEditor::Place LineEditor::unshow_last() {
   places_.pop_back();
   rows_down_ = gone.row;
   column_ = gone.column;
+  // A mark takes no column of its own: it goes from the screen with the character it is on.
+  if (gone.width == 0) return gone;
   if (echo_style_ == Echo::kStream) {
     const auto n = static_cast<size_t>(gone.width);
     echo_ += std::string(n, '\b') + std::string(n, ' ') + std::string(n, '\b');

@@ -197,6 +197,7 @@ class TinyScreen {
         while (bytes[++i] >= '0' && bytes[i] <= '9') number = number * 10 + (bytes[i] - '0');
         switch (bytes[i]) {
           case 'G':
+            ASSERT_TRUE(number >= 1 && number <= 80) << "no column " << number;
             column_ = number;
             break;
           case 'K':
@@ -289,6 +290,8 @@ TEST(LineEditor, TheScreenFollowsTheLineAcrossTheRowEnd) {
        "ab\x7f\x7f\x7f"
        "cd"},  // the prompt filled its row
       {1, std::string(80, 'w') + "\x7fvv\x7f\x7f"},
+      {1, std::string(80, 'w') + "\xcc\x81\x7f"
+                                 "ab"},     // a mark after a full row
       {60, std::string(40, 'e') + "\x1b"},  // Escape clears two rows at once (time out below)
       // Wide characters: one that no longer fits in column 80 goes on to the next row, and
       // deleting it goes back to the end of the row above.
