@@ -9,48 +9,38 @@ namespace {
 struct LockCase {
   int room;
   int key;
-  int exit;      // 0: the safe
-  int leads_to;  // through the opened exit
-  bool key_kept;
+  int exit = 0;      // 0: the safe
+  int leads_to = 0;  // through the opened exit
+  bool key_kept = false;
   const char* message;
 };
 
 const LockCase kLocks[] = {
-    {.room = room::kWineCellar,
-     .key = item::kKey,
-     .exit = 0,
-     .leads_to = 0,
-     .key_kept = false,
-     .message = "You unlock the safe!!"},
+    {.room = room::kWineCellar, .key = item::kKey, .message = "You unlock the safe!!"},
     {.room = room::kGuardWall,
      .key = item::kKeyWest,
      .exit = kEast,
      .leads_to = 26,
-     .key_kept = false,
      .message = "You unlock the west way - it leads east?!"},
     {.room = room::kSevenMileIsland,
      .key = item::kStarblazeKey,
      .exit = kEast,
      .leads_to = 104,
-     .key_kept = false,
      .message = "You unlock the star gate - it leads east into a cave."},
     {.room = room::kFortressGates,
      .key = item::kFortKey,
      .exit = kSouth,
      .leads_to = 40,
-     .key_kept = false,
      .message = "You unlock the fortress door - what lies within....?"},
     {.room = room::kTwilightZone,
      .key = item::kBlackKey,
      .exit = kWest,
      .leads_to = 90,
-     .key_kept = false,
      .message = "You unlock the black door - a DARK room lies west."},
     {.room = room::kInnerTwilight,
      .key = item::kSmallBlackKey,
      .exit = kWest,
      .leads_to = 97,
-     .key_kept = false,
      .message = "You unlock the black door - a DARKER room lies west."},
     {.room = room::kGallery,
      .key = item::kSpiral,
@@ -62,13 +52,11 @@ const LockCase kLocks[] = {
      .key = item::kCoralKey,
      .exit = kEast,
      .leads_to = 92,
-     .key_kept = false,
      .message = "You unlock the door - a room lies east."},
     {.room = room::kGreatGates,
      .key = item::kDecorativeKey,
      .exit = kEast,
      .leads_to = 31,
-     .key_kept = false,
      .message = "You unlock the gate."},
 };
 

@@ -10,48 +10,33 @@ TEST(Scrolls, EachScrollHasItsEffectAndIsUsedUp) {
   struct Case {
     const char* line;
     int scroll;
-    double draw_value;
+    double draw_value = 0;
     const char* message;
-    float monster;  // of the room afterwards
-    float object;
-    float hit_points;
-    float hit_roll;
+    float monster = 0;  // of the room afterwards
+    float object = item::kCake;
+    float hit_points = 100;
+    float hit_roll = 0;
   };
-  // Recited in room 28, which holds the CAKE and no monster.
+  // Recited in the gully, which holds the CAKE and no monster.
   const Case cases[] = {
       {.line = "RECITE RED",
        .scroll = item::kRedScroll,
-       .draw_value = 0,
        .message = "You recite the scroll ... oh-oh, you've summoned a lion!",
-       .monster = monster::kLion,
-       .object = item::kCake,
-       .hit_points = 100,
-       .hit_roll = 0},
+       .monster = monster::kLion},
       {.line = "RECITE BLUE",
        .scroll = item::kBlueScroll,
-       .draw_value = 0,
        .message = "You recite the scroll ... hooray it's a healing scroll!",
-       .monster = 0,
-       .object = item::kCake,
-       .hit_points = 135,
-       .hit_roll = 0},
+       .hit_points = 135},
       {.line = "RECITE BLUE",
        .scroll = item::kBlueScroll,
        .draw_value = 0.99,
        .message = "You recite the scroll ... hooray it's a healing scroll!",
-       .monster = 0,
-       .object = item::kCake,
-       .hit_points = 144,
-       .hit_roll = 0},
+       .hit_points = 144},
       {.line = "RECITE GREEN",
        .scroll = item::kGreenScroll,
-       .draw_value = 0,
        .message =
            "You recite the scroll ... hooray it improves your chance of hitting monsters during a "
            "fight!",
-       .monster = 0,
-       .object = item::kCake,
-       .hit_points = 100,
        .hit_roll = 65},
       {.line = "RECITE GREEN",
        .scroll = item::kGreenScroll,
@@ -59,34 +44,20 @@ TEST(Scrolls, EachScrollHasItsEffectAndIsUsedUp) {
        .message =
            "You recite the scroll ... hooray it improves your chance of hitting monsters during a "
            "fight!",
-       .monster = 0,
-       .object = item::kCake,
-       .hit_points = 100,
        .hit_roll = 69},
       {.line = "RECITE WHITE",
        .scroll = item::kWhiteScroll,
-       .draw_value = 0,
        .message = "You recite the scroll ... and summon the untouchable!!!",
-       .monster = monster::kUntouchable,
-       .object = item::kCake,
-       .hit_points = 100,
-       .hit_roll = 0},
+       .monster = monster::kUntouchable},
       {.line = "RECITE PINK",
        .scroll = item::kPinkScroll,
-       .draw_value = 0,
        .message = "You recite the scroll ... and summon a dragon and gain hitroll !!",
        .monster = monster::kDragon,
-       .object = item::kCake,
-       .hit_points = 100,
        .hit_roll = 25},
       {.line = "RECITE PURPLE",
        .scroll = item::kPurpleScroll,
-       .draw_value = 0,
        .message = "You recite the scroll ... and a key appears!!!",
-       .monster = 0,
-       .object = item::kBlackKey,
-       .hit_points = 100,
-       .hit_roll = 0},
+       .object = item::kBlackKey},
   };
   for (const Case& c : cases) {
     CommandGame game;
