@@ -65,6 +65,9 @@ target_include_directories(marrowen_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(marrowen_tests PRIVATE marrowen_windows GTest::gtest GTest::gtest_main
                                              GTest::gmock)
 target_link_options(marrowen_tests PRIVATE -static)
+# g++ 12 at -O2 and above warns falsely of overlapping copies in std::string appends (GCC bug
+# 105329); the tests append strings freely.
+target_compile_options(marrowen_tests PRIVATE -Wno-restrict)
 # The tests run under wine, which sees this machine's files on drive Z:.
 string(REPLACE "/" "\\\\" marrowen_exe "Z:${CMAKE_BINARY_DIR}/marrowen.exe")
 target_compile_definitions(marrowen_tests PRIVATE MARROWEN_BINARY="${marrowen_exe}")

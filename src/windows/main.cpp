@@ -37,6 +37,10 @@ int main() {
       marrowen::parse_options(static_cast<int>(arguments.size()), argv.data());
   marrowen::WindowsScoreFiles score_files;
   options.game.score_files = &score_files;
+  if (options.high_scores_only) {
+    marrowen::WindowsClock clock;
+    return marrowen::print_high_scores(options, clock);
+  }
 
   // Opened before the console is taken over, so that a bad name is said on a normal console.
   HANDLE transcript = INVALID_HANDLE_VALUE;

@@ -168,5 +168,78 @@ TEST_F(WindowsFrontEnd, PipesCarryTheBytesAsTheyAre) {
   EXPECT_EQ(version.out, "marrowen 1.12\n");
 }
 
+// Reads from `pipe` into `shown` until `text` appears at or after `from`, then moves `from` past
+// it; false when the game ends its output or five seconds pass first.
+bool read_until(HANDLE pipe, std::string& shown, size_t& from, const std::string& text) {
+  const ULONGLONG deadline = GetTickCount64() + 5000;
+  while (shown.find(text, from) == std::string::npos) {
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr)) return false;
+    if (waiting == 0) {
+      if (GetTickCount64() > deadline) return false;
+      Sleep(5);
+      continue;
+    }
+    char buffer[4096];
+    DWORD got = 0;
+    if (!ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) || got == 0) return false;
+    shown.append(buffer, got);
+  }
+  from = shown.find(text, from) + text.size();
+  return true;
+}
+
+// A program that drives the game line by line, sending each line only after the prompt it
+// answers has come, gets every prompt through Windows pipes too.
+TEST_F(WindowsFrontEnd, EachPromptIsWrittenOutBeforeTheGameWaitsForItsLine) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE to_game_read, to_game, from_game, from_game_write;
+  ASSERT_TRUE(CreatePipe(&to_game_read, &to_game, &inherit, 0));
+  ASSERT_TRUE(CreatePipe(&from_game, &from_game_write, &inherit, 0));
+  // The test's own ends stay here.
+  SetHandleInformation(to_game, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(from_game, HANDLE_FLAG_INHERIT, 0);
+  std::wstring command =
+      testing::quoted_argument(wide_from_utf8(MARROWEN_BINARY)) + L" --seed 2 --no-pause";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = to_game_read;
+  startup.hStdOutput = from_game_write;
+  startup.hStdError = from_game_write;
+  PROCESS_INFORMATION game{};
+  const std::wstring folder = wide_from_utf8(directory);
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                             nullptr, folder.c_str(), &startup, &game));
+  CloseHandle(game.hThread);
+  CloseHandle(to_game_read);
+  CloseHandle(from_game_write);
+
+  std::string shown;
+  size_t from = 0;
+  const std::pair<const char*, const char*> steps[] = {
+      {"Press RETURN", ""},
+      {"Enter your name:", "Ann"},
+      {"Scrolling screen Y/N:? ", "Y"},
+      {" 100 H   0 P>", "N"},
+      {" P>", "S"},
+  };
+  for (const auto& [prompt, answer] : steps) {
+    ASSERT_TRUE(read_until(from_game, shown, from, prompt)) << prompt << " in:\n" << shown;
+    const std::string line = std::string(answer) + "\n";
+    DWORD written = 0;
+    ASSERT_TRUE(
+        WriteFile(to_game, line.data(), static_cast<DWORD>(line.size()), &written, nullptr));
+  }
+  EXPECT_TRUE(read_until(from_game, shown, from, " P>"));
+  CloseHandle(to_game);  // the end of the input ends the game
+  EXPECT_EQ(WaitForSingleObject(game.hProcess, 5000), WAIT_OBJECT_0);
+  DWORD status = 1;
+  GetExitCodeProcess(game.hProcess, &status);
+  EXPECT_EQ(status, 0u);
+  CloseHandle(game.hProcess);
+  CloseHandle(from_game);
+}
+
 }  // namespace
 }  // namespace marrowen
