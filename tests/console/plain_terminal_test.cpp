@@ -108,8 +108,14 @@ TEST(PlainTerminal, AScriptTypedAheadIsWrittenOutInBoundedBlocks) {
     written += block.size();
   }
   EXPECT_GE(events.size(), 6u);
-  EXPECT_LE(events.size(), 12u);  // about 430,000 bytes in blocks of 64 KiB
+  EXPECT_LE(events.size(), 12u);         // about 430,000 bytes in blocks of 64 KiB
   EXPECT_EQ(written, 5000 * (81 + 4u));  // each row and each "P>N"
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
 }
 
 TEST(BufferedLineSource, LinesCutFromBlocksOfAnySize) {
@@ -132,6 +138,8 @@ TEST(BufferedLineSource, LinesCutFromBlocksOfAnySize) {
        {"Ren\xC3\xA9"
         "e"}},  // a character split between blocks
       {{std::string(300, 'x') + "\n", "y\n"}, {std::string(255, 'x'), "y"}},
+      {{repeated("\xE6\xBC\xA2", 300) + "\n"},
+       {repeated("\xE6\xBC\xA2", 255)}},  // characters, not columns
       {{std::string(70'000, 'z'), "\nw\n"}, {std::string(255, 'z'), "w"}},  // over the buffer
   };
   for (const Case& c : cases) {
