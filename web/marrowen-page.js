@@ -8,6 +8,8 @@ const kColumns = 80;
 const kRows = 25;
 // Half a period of the blink, as on the old text screens.
 const kBlinkMs = 530;
+// Answers kept in the screen reader's log.
+const kSpokenEntries = 50;
 
 // The sixteen colours of the old text screens, in ANSI order (the game's brown is ANSI yellow).
 const kTheme = {
@@ -150,6 +152,46 @@ class Blinker {
   }
 }
 
+// What a screen reader says: the rows each answer drew, added to a log (a live region) once the
+// game has drawn them and waits for the next line. The widget's own screen-reader rows are not
+// kept up to date with this game's output, so the page keeps this log instead.
+class SpokenLog {
+  constructor(element, term) {
+    this.element = element;
+    this.term = term;
+    this.decoder = new TextDecoder();
+    this.pending = '';
+  }
+
+  add(bytes) {
+    this.pending += this.decoder.decode(bytes, {stream: true});
+  }
+
+  speak() {
+    // The rows from the one the last prompt stood on, or the whole screen after a clear or when
+    // the text was placed by row and column (the high-score table).
+    const whole = /\x1b\[(2J|\d+;\d+H)/.test(this.pending);
+    const newRows = this.pending.split('\n').length - 1;
+    this.pending = '';
+    const buffer = this.term.buffer.active;
+    const first = whole ? 0 : Math.max(0, buffer.cursorY - newRows);
+    const lines = [];
+    for (let y = first; y <= buffer.cursorY; ++y) {
+      const line = buffer.getLine(buffer.baseY + y).translateToString(true).trimEnd();
+      if (line !== '') lines.push(line);
+    }
+    if (lines.length === 0) return;
+    const entry = document.createElement('div');
+    for (const line of lines) {
+      const row = document.createElement('div');
+      row.textContent = line;
+      entry.appendChild(row);
+    }
+    this.element.appendChild(entry);
+    while (this.element.childElementCount > kSpokenEntries) this.element.firstElementChild.remove();
+  }
+}
+
 // The largest whole font size at which 80x25 cells fit the window.
 function fitToWindow(term, container, status) {
   const screen = container.querySelector('.xterm-screen');
@@ -164,6 +206,7 @@ function fitToWindow(term, container, status) {
 
 async function start() {
   const container = document.getElementById('terminal');
+  let spoken = null;
   const status = document.getElementById('status');
   const page = {
     term: null,
@@ -188,10 +231,10 @@ async function start() {
     lineHeight: 1,
     theme: kTheme,
     cursorBlink: true,
-    screenReaderMode: true,
     allowProposedApi: true,
   });
   page.term = term;
+  spoken = new SpokenLog(document.getElementById('spoken'), term);
   term.open(container);
   fitToWindow(term, container, status);
   window.addEventListener('resize', () => fitToWindow(term, container, status));
@@ -210,6 +253,7 @@ async function start() {
   let written = Promise.resolve();
   const show = (bytes) => {
     written = new Promise((parsed) => term.write(bytes, parsed));
+    spoken.add(bytes);
   };
 
   // Once the widget has parsed everything the game wrote before its prompt.
@@ -217,6 +261,7 @@ async function start() {
     const typedAt = enteredAt;
     enteredAt = null;
     written.then(() => {
+      spoken.speak();
       page.idleCount += 1;
       // The widget paints in the next animation frame (which a hidden tab does not get).
       requestAnimationFrame(() => {

@@ -79,10 +79,30 @@ async function idleCount(page) {
   return page.evaluate(() => window.marrowen.idleCount);
 }
 
+// Keys that edit a line before it is sent, as the plain program gets the line they leave: a
+// slip taken back with Backspace, and a wrong start cleared with a lone Escape.
+const kEdits = {
+  SC: async (page) => {
+    await page.keyboard.type('SX');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('C');
+  },
+  HELP: async (page) => {
+    await page.keyboard.type('QUIT');
+    await page.keyboard.press('Escape');
+    await new Promise((resolve) => setTimeout(resolve, 150));
+    await page.keyboard.type('HELP');
+  },
+};
+
 // Types one line and waits until the game has drawn its answer and waits again (or has ended).
-async function typeLine(page, line) {
+async function typeLine(page, line, edits = {}) {
   const before = await idleCount(page);
-  await page.keyboard.type(line);
+  if (edits[line] !== undefined) {
+    await edits[line](page);
+  } else {
+    await page.keyboard.type(line);
+  }
   await page.keyboard.press('Enter');
   await page.waitForFunction((count) => window.marrowen.idleCount > count, {polling: 20}, before);
 }
@@ -149,9 +169,12 @@ describe('the game in a browser', () => {
   test('plays the same game as the plain program, row by row, in its colours', async () => {
     const native = nativeRows(1, kGame);
     const page = await openGame(browser, site.url, 'seed=1&nopause');
+    // The keys go to the terminal from the start.
+    assert.ok(await page.evaluate(
+        () => document.activeElement === window.marrowen.term.textarea));
     let at = matchScreen(await screen(page), native, 0, 'the title screen');
     for (const [i, line] of kGame.entries()) {
-      await typeLine(page, line);
+      await typeLine(page, line, kEdits);
       let rows = await screen(page);
       // The game's last RETURN leaves the cursor on a row of its own.
       if (i === kGame.length - 1 && rows.at(-1) === '') rows = rows.slice(0, -1);
@@ -174,11 +197,36 @@ describe('the game in a browser', () => {
       }
     }
     assert.equal(at, native.length - 1, 'the page ends where the native output ends');
+    // A screen reader reads the terminal's rows.
+    const spoken = await page.evaluate(
+        () => [...document.querySelectorAll('#spoken > div')].map((entry) => entry.innerText));
+    assert.ok(spoken.at(-1).includes('Press [RETURN] to finish'), spoken.join('|'));
+    assert.ok(spoken.some((entry) => /P>SC\nYou require/.test(entry)), spoken.join('|'));
+    assert.ok(spoken.some((entry) => /^ 1 \. Ann .* 1 +5$/m.test(entry)), spoken.join('|'));
     assert.equal(await page.evaluate(() => window.marrowen.exitStatus), 0);
     await page.screenshot({path: path.join(artefacts, 'closing.png')});
     figures.answerMedianMs = median(await page.evaluate(() => window.marrowen.answerMs));
     assert.deepEqual(page.problems, []);
     await page.close();
+  });
+
+  test('takes its options from the address', async () => {
+    const plain = await openGame(browser, site.url, 'seed=1&nopause&color=never');
+    await typeLine(plain, '');
+    const cells = await plain.evaluate(() => {
+      const buffer = window.marrowen.term.buffer.active;
+      const line = buffer.getLine(buffer.baseY + 3);
+      return [...Array(20).keys()].map((x) => line.getCell(x).isFgDefault());
+    });
+    assert.ok(cells.every((isDefault) => isDefault), 'no colour with color=never');
+    await plain.close();
+
+    const wrong = await openGame(browser, site.url, 'seed=eleven');
+    assert.equal(await wrong.evaluate(() => window.marrowen.exitStatus), 2);
+    const rows = await screen(wrong);
+    assert.ok(rows.some((row) => row.includes("invalid value for --seed: 'eleven'")),
+              rows.join('\n'));
+    await wrong.close();
   });
 
   test('a reload shows the earlier game in the table', async () => {
