@@ -215,7 +215,7 @@ TEST(CommandChain, GuardsRunInTheirOrderOnEveryLine) {
     CommandGame game;
     game.in(room::kOceanFloor);
     EXPECT_EQ(game.dispatch("N"), (Lines{kNotSensible, kDamage}));
-    EXPECT_EQ(game.state.current_room, 80);
+    EXPECT_EQ(game.state.current_room, room::kOceanFloor);
     EXPECT_EQ(game.dispatch(""), (Lines{kNotSensible, kDamage}));
     EXPECT_EQ(game.dispatch("REC"), (Lines{kNotSensible, kDamage}));
     EXPECT_EQ(game.state.current_room, 1);
@@ -227,7 +227,7 @@ TEST(CommandChain, GuardsRunInTheirOrderOnEveryLine) {
     game.in(room::kOceanFloor);
     game.room(room::kOceanFloor).exits[kNorth] = 116;
     EXPECT_EQ(game.dispatch("N"), (Lines{"Room under construction :-(", kNotSensible, kDamage}));
-    EXPECT_EQ(game.state.current_room, 80);
+    EXPECT_EQ(game.state.current_room, room::kOceanFloor);
   }
   {
     // The dark keeps the player out without the lantern, and in place without damage.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/command_game.h"
+#include "console/text_width.h"
 
 namespace marrowen::testing {
 namespace {
@@ -65,7 +66,7 @@ TEST(Scrolls, EachScrollHasItsEffectAndIsUsedUp) {
     game.random.script({c.draw_value});
     const std::string message = game.dispatch(c.line).at(0);
     // The green message is longer than a row.
-    EXPECT_EQ(message, std::string(c.message).substr(0, 80)) << c.line;
+    EXPECT_EQ(message, std::string(c.message).substr(0, kScreenWidth)) << c.line;
     EXPECT_EQ(game.state.carried[static_cast<size_t>(c.scroll)], 0) << c.line;
     EXPECT_EQ(game.room(room::kGully).monster, c.monster) << c.line;
     EXPECT_EQ(game.room(room::kGully).object, c.object) << c.line;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "console/text_width.h"
 #include "game/describe.h"
 #include "game/status.h"
 #include "game/turn_loop.h"
@@ -132,7 +133,7 @@ TEST(Status, ALongListBreaksBetweenPieces) {
   show_status(game.state, game.console);
   const auto lines = game.printed();
   ASSERT_GT(lines.size(), 6u);
-  for (const std::string& line : lines) EXPECT_LE(line.size(), 80u);
+  for (const std::string& line : lines) EXPECT_LE(text_columns(line), kScreenWidth);
   // Every name stands whole on one row.
   for (int i = 1; i <= kItemCount; ++i) {
     const std::string& name = game.state.items[i].name;

@@ -22,17 +22,17 @@ TEST(WorldDataReader, ValueRules) {
   };
   const Case cases[] = {
       // Blanks and tabs before a value are skipped, trailing blanks removed.
-      {"  a ,\tb  ,c\r\x1a", {"a", "b", "c"}},
+      {.text = "  a ,\tb  ,c\r\x1a", .values = {"a", "b", "c"}},
       // A line end ends a value just as a comma does; records may run over lines.
-      {"a,b\rc\r\x1a", {"a", "b", "c"}},
+      {.text = "a,b\rc\r\x1a", .values = {"a", "b", "c"}},
       // Quotes keep commas and blanks; what follows the closing quote is skipped.
-      {"\"x, y \" junk,z\r\x1a", {"x, y ", "z"}},
+      {.text = "\"x, y \" junk,z\r\x1a", .values = {"x, y ", "z"}},
       // A line end inside quotes ends the value.
-      {"\"open\rnext\r\x1a", {"open", "next"}},
+      {.text = "\"open\rnext\r\x1a", .values = {"open", "next"}},
       // Semicolons and full stops belong to the value.
-      {"in Greenbow; Alabama.,GET\r\x1a", {"in Greenbow; Alabama.", "GET"}},
+      {.text = "in Greenbow; Alabama.,GET\r\x1a", .values = {"in Greenbow; Alabama.", "GET"}},
       // Empty values.
-      {",\r\x1a", {"", ""}},
+      {.text = ",\r\x1a", .values = {"", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text));
