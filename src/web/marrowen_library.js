@@ -80,12 +80,11 @@ mergeInto(LibraryManager.library, {
           // The lock is held until the promise given to request() settles: its resolve is kept
           // for marrowen_unlock_scores.
           await new Promise((granted, refused) => {
-            navigator.locks
-                .request('marrowen-high-scores', () => new Promise((release) => {
-                  Module.marrowenReleaseScores = release;
-                  granted();
-                }))
-                .catch(refused);
+            const hold = () => new Promise((release) => {
+              Module.marrowenReleaseScores = release;
+              granted();
+            });
+            navigator.locks.request('marrowen-high-scores', hold).catch(refused);
           });
         } catch (error) {
           Module.marrowenProblem = marrowenDescribe(error);

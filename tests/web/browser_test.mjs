@@ -6,27 +6,34 @@
 //   node --test tests/web/          (MARROWEN_SITE: the built site, default build-web/web;
 //                                    MARROWEN_NATIVE: the native program, default build/marrowen;
 //                                    MARROWEN_ARTEFACTS: where the screenshot and figures go)
-import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
 import {gzipSync} from 'node:zlib';
 
 import {launchBrowser, serveSite} from './site.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const siteDir = path.resolve(process.env.MARROWEN_SITE ?? path.join(root, 'build-web/web'));
-const nativeProgram = path.resolve(process.env.MARROWEN_NATIVE ?? path.join(root, 'build/marrowen'));
-const artefacts = path.resolve(process.env.MARROWEN_ARTEFACTS ?? path.join(root, 'build-web/browser-test'));
+const nativeProgram =
+    path.resolve(process.env.MARROWEN_NATIVE ?? path.join(root, 'build/marrowen'));
+const artefacts =
+    path.resolve(process.env.MARROWEN_ARTEFACTS ?? path.join(root, 'build-web/browser-test'));
 
 // A game with a fight that is won ("Got him!" blinks), a lower-case line (CAPS LOCK blinks), the
 // information commands and the end screens; the last three lines answer the end's RETURNs.
 const kGame = ['', 'Ann', 'Y', 'GET', 'N', 'KILL 9', 'SC', 'HELP', 'n', 'QUIT', 'L', '', '', ''];
 
 // xterm.js palette numbers of the colours the game sets (its colour n as SGR, see ansi_stream).
-const kPalette = {white: 15, yellow: 11, cyan: 6, lightBlue: 12};
+const kPalette = {
+  white: 15,
+  yellow: 11,
+  cyan: 6,
+  lightBlue: 12
+};
 
 // The native program's plain output, as rows without trailing blanks.
 function nativeRows(seed, lines) {
@@ -127,8 +134,9 @@ function matchScreen(rows, native, from, label) {
     if (!native[at].startsWith(last)) continue;
     if (above.every((row, i) => native[at - above.length + i] === row)) return at;
   }
-  assert.fail(`${label}: the page's screen is not in the native output after row ${from}:\n` +
-              `${rows.join('\n')}`);
+  assert.fail(
+      `${label}: the page's screen is not in the native output after row ${from}:\n` +
+      `${rows.join('\n')}`);
 }
 
 function median(values) {
@@ -144,7 +152,8 @@ async function playToTable(page, name) {
 }
 
 function tableNames(rows) {
-  return rows.map((row) => /^ \d+ \. (.*)$/.exec(row)).filter((match) => match !== null)
+  return rows.map((row) => /^ \d+ \. (.*)$/.exec(row))
+      .filter((match) => match !== null)
       .map((match) => match[1].slice(0, 38).trim());
 }
 
@@ -170,8 +179,7 @@ describe('the game in a browser', () => {
     const native = nativeRows(1, kGame);
     const page = await openGame(browser, site.url, 'seed=1&nopause');
     // The keys go to the terminal from the start.
-    assert.ok(await page.evaluate(
-        () => document.activeElement === window.marrowen.term.textarea));
+    assert.ok(await page.evaluate(() => document.activeElement === window.marrowen.term.textarea));
     let at = matchScreen(await screen(page), native, 0, 'the title screen');
     for (const [i, line] of kGame.entries()) {
       await typeLine(page, line, kEdits);
@@ -180,7 +188,8 @@ describe('the game in a browser', () => {
       if (i === kGame.length - 1 && rows.at(-1) === '') rows = rows.slice(0, -1);
       at = matchScreen(rows, native, at, `after line ${i + 1} "${line}"`);
       if (line === 'Y') {
-        assert.ok((await cellsOf(page, 'Merlin is here.')).every((c) => c.colour === kPalette.white));
+        assert.ok(
+            (await cellsOf(page, 'Merlin is here.')).every((c) => c.colour === kPalette.white));
       } else if (line === 'N') {
         assert.ok((await cellsOf(page, 'an elf')).every((c) => c.colour === kPalette.yellow));
       } else if (line === 'KILL 9') {
@@ -193,7 +202,8 @@ describe('the game in a browser', () => {
         await page.waitForFunction(() => window.marrowen.blinker.hiddenCells === 0);
       } else if (line === 'n') {
         const caps = await cellsOf(page, 'CAPS LOCK');
-        assert.ok(caps.every((c) => c.colour === kPalette.lightBlue && c.blink), 'CAPS LOCK blinks');
+        assert.ok(
+            caps.every((c) => c.colour === kPalette.lightBlue && c.blink), 'CAPS LOCK blinks');
       }
     }
     assert.equal(at, native.length - 1, 'the page ends where the native output ends');
@@ -224,8 +234,8 @@ describe('the game in a browser', () => {
     const wrong = await openGame(browser, site.url, 'seed=eleven');
     assert.equal(await wrong.evaluate(() => window.marrowen.exitStatus), 2);
     const rows = await screen(wrong);
-    assert.ok(rows.some((row) => row.includes("invalid value for --seed: 'eleven'")),
-              rows.join('\n'));
+    assert.ok(
+        rows.some((row) => row.includes('invalid value for --seed: \'eleven\'')), rows.join('\n'));
     await wrong.close();
   });
 
@@ -251,8 +261,9 @@ describe('the game in a browser', () => {
     // RETURNs go in as the widget's input: a tab in the background gets no key events.
     const counts = await Promise.all(pages.map((page) => idleCount(page)));
     await Promise.all(pages.map((page) => page.evaluate(() => window.marrowen.term.input('\r'))));
-    await Promise.all(pages.map((page, i) => page.waitForFunction(
-        (count) => window.marrowen.idleCount > count, {polling: 20}, counts[i])));
+    await Promise.all(pages.map(
+        (page, i) => page.waitForFunction(
+            (count) => window.marrowen.idleCount > count, {polling: 20}, counts[i])));
     const check = await openGame(browser, site.url, 'seed=1&nopause');
     await playToTable(check, 'Eve');
     const names = tableNames(await screen(check));
@@ -272,8 +283,9 @@ describe('the game in a browser', () => {
     await playToTable(page, 'Fay');
     const rows = await screen(page);
     assert.ok(tableNames(rows).some((name) => name.startsWith('Fay')));
-    assert.ok(rows.some((row) => row.startsWith('The high scores could not be saved: ')),
-              rows.join('\n'));
+    assert.ok(
+        rows.some((row) => row.startsWith('The high scores could not be saved: ')),
+        rows.join('\n'));
     await page.close();
   });
 
@@ -303,9 +315,8 @@ describe('the game in a browser', () => {
     await page.close();
 
     // The pause after a theft: animation frames keep coming while the game waits 1.7 s.
-    const lines = readFileSync(path.join(root, 'tests/golden/thefts_spells.in'), 'utf8')
-                      .split('\n')
-                      .slice(1);
+    const lines =
+        readFileSync(path.join(root, 'tests/golden/thefts_spells.in'), 'utf8').split('\n').slice(1);
     const game = await openGame(browser, site.url, 'seed=38');
     for (const line of lines.slice(0, 41)) await typeLine(game, line);
     await game.evaluate(() => {

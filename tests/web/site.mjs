@@ -1,9 +1,9 @@
 // The browser test's tools: a static server for the built site on the loopback address, and a
 // headless Chromium from the system (never a downloaded one) driven by puppeteer-core.
-import {createServer} from 'node:http';
-import {readFile} from 'node:fs/promises';
-import {createRequire} from 'node:module';
 import {mkdtempSync, rmSync} from 'node:fs';
+import {readFile} from 'node:fs/promises';
+import {createServer} from 'node:http';
+import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 
@@ -49,8 +49,13 @@ export async function serveSite(root) {
 export async function launchBrowser() {
   const profile = mkdtempSync(path.join(tmpdir(), 'marrowen-chromium-'));
   const args = [
-    '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
+    '--headless',
+    '--disable-gpu',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    `--user-data-dir=${profile}`,
   ];
   if (process.getuid !== undefined && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
