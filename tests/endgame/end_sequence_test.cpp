@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "game/startup.h"
-#include "posix/posix_score_files.h"
+#include "support/platform_score_files.h"
 #include "support/run_program.h"
 #include "support/test_game.h"
 
@@ -193,7 +193,7 @@ struct WholeGame : EndGame {
     options.score_files = &score_files;
     return start_game(state, console, options);
   }
-  PosixScoreFiles score_files;
+  testing::PlatformScoreFiles score_files;
   GameState state;
   testing::RecordingTerminal terminal;
   testing::FakeClock clock;

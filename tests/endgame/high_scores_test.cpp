@@ -3,7 +3,9 @@
 #include "endgame/high_scores.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/stat.h>  // mkfifo
+#endif
 
 #include <algorithm>
 #include <cfloat>
@@ -13,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "posix/posix_score_files.h"
+#include "support/platform_score_files.h"
 #include "support/run_program.h"
 #include "support/test_game.h"
 
@@ -59,7 +61,7 @@ struct HighScores : ::testing::Test {
     return names;
   }
 
-  PosixScoreFiles files;
+  testing::PlatformScoreFiles files;
   std::string directory = testing::make_temporary_directory();
   std::string path = directory + "/MARROWEN.TXT";
 };
@@ -198,10 +200,16 @@ TEST_F(HighScores, FilesThatCannotBeWrittenSayWhy) {
   const Case cases[] = {
       {"a directory of that name", path, "Is a directory"},
       {"no such directory", directory + "/missing/MARROWEN.TXT", "No such file or directory"},
+#ifdef _WIN32
+      {"a device of that name, which must not hang the game", "NUL", "not a regular file"},
+#else
       {"a pipe of that name, which must not hang the game", directory + "/PIPE.TXT",
        "not a regular file"},
+#endif
   };
+#ifndef _WIN32
   ASSERT_EQ(mkfifo((directory + "/PIPE.TXT").c_str(), 0600), 0);
+#endif
   for (const Case& c : cases) {
     GameState state;
     state.scores_path = c.path;

@@ -4,11 +4,7 @@
 #include "console/line_source.h"
 #include "game/startup.h"
 #include "game/turn_loop.h"
-#ifdef _WIN32
-#include "windows/windows_score_files.h"
-#else
-#include "posix/posix_score_files.h"
-#endif
+#include "support/platform_score_files.h"
 
 namespace marrowen::testing {
 
@@ -80,11 +76,7 @@ void RecordingTerminal::forget() {
 TestGame::TestGame(std::string_view name, std::string_view scroll_answer) {
   load_new_game(state, name, scroll_answer);
   // The end sequence keeps its scores in real files, as the game does.
-#ifdef _WIN32
-  static WindowsScoreFiles score_files;
-#else
-  static PosixScoreFiles score_files;
-#endif
+  static PlatformScoreFiles score_files;
   state.score_files = &score_files;
 }
 
