@@ -137,7 +137,7 @@ TEST(CommandChain, RoomZeroStopsAnyLineAndThenLeadsBackToMerlin) {
     game.in(0);
     // The line is emptied by the block, so even a lower-case line brings no notice.
     EXPECT_EQ(game.dispatch(line), Lines{"an elf stops you!"}) << '"' << line << '"';
-    EXPECT_EQ(game.state.current_room, 1) << line;
+    EXPECT_EQ(game.state.current_room, room::kCourtyard) << line;
   }
 }
 
@@ -156,7 +156,7 @@ TEST(CommandChain, StagesMeetInTheirOrderOnOneLine) {
     CommandGame game;
     game.in(room::kEmptyRoad).holding({item::kRedScroll});
     EXPECT_EQ(game.dispatch("RECITE"), Lines{});
-    EXPECT_EQ(game.state.current_room, 1);
+    EXPECT_EQ(game.state.current_room, room::kCourtyard);
     EXPECT_EQ(game.state.carried[item::kRedScroll], 1);
   }
   {
@@ -202,11 +202,11 @@ TEST(CommandChain, GuardsRunInTheirOrderOnEveryLine) {
     CommandGame game;
     game.in(room::kBeach);
     EXPECT_EQ(game.dispatch("W"), Lines{kNotSensible});
-    EXPECT_EQ(game.state.current_room, 72);
+    EXPECT_EQ(game.state.current_room, room::kBeach);
     EXPECT_EQ(game.state.hit_points, 100);
     game.holding({item::kDivingSuit});
     EXPECT_EQ(game.dispatch("W"), Lines{});
-    EXPECT_EQ(game.state.current_room, 73);
+    EXPECT_EQ(game.state.current_room, room::kUnderTheOcean);
     EXPECT_EQ(game.state.hit_points, 100);
   }
   {
@@ -218,7 +218,7 @@ TEST(CommandChain, GuardsRunInTheirOrderOnEveryLine) {
     EXPECT_EQ(game.state.current_room, room::kOceanFloor);
     EXPECT_EQ(game.dispatch(""), (Lines{kNotSensible, kDamage}));
     EXPECT_EQ(game.dispatch("REC"), (Lines{kNotSensible, kDamage}));
-    EXPECT_EQ(game.state.current_room, 1);
+    EXPECT_EQ(game.state.current_room, room::kCourtyard);
     EXPECT_EQ(game.state.hit_points, 88);
   }
   {
@@ -235,14 +235,14 @@ TEST(CommandChain, GuardsRunInTheirOrderOnEveryLine) {
     game.in(room::kSiriusChamber);
     game.room(room::kSiriusChamber).monster = 0;
     EXPECT_EQ(game.dispatch("E"), Lines{"It's too dark that way without a light."});
-    EXPECT_EQ(game.state.current_room, 107);
+    EXPECT_EQ(game.state.current_room, room::kSiriusChamber);
     game.in(room::kSiriusInnerChamber);
     EXPECT_EQ(game.dispatch(""), Lines{"It's too dark that way without a light."});
-    EXPECT_EQ(game.state.current_room, 108);
+    EXPECT_EQ(game.state.current_room, room::kSiriusInnerChamber);
     EXPECT_EQ(game.state.hit_points, 100);
     game.in(room::kSiriusChamber).holding({item::kLantern});
     EXPECT_EQ(game.dispatch("E"), Lines{});
-    EXPECT_EQ(game.state.current_room, 108);
+    EXPECT_EQ(game.state.current_room, room::kSiriusInnerChamber);
   }
 }
 
@@ -391,10 +391,10 @@ TEST(CommandChain, DeveloperStepRunsOnlyInImmortalModeAfterTheMoves) {
     game.in(room::kEmptyRoad);
     game.state.player_name = "WABEK";
     EXPECT_EQ(game.dispatch("GOTO 45"), Lines{});
-    EXPECT_EQ(game.state.current_room, 22);  // not immortal: GOTO is no command
+    EXPECT_EQ(game.state.current_room, room::kEmptyRoad);  // not immortal: GOTO is no command
     game.state.immortal = true;
     game.dispatch("GOTO 45");
-    EXPECT_EQ(game.state.current_room, 45);
+    EXPECT_EQ(game.state.current_room, room::kFortressPassage);
   }
   {
     // U climbs first, then marks the room it led to as underwater; the guards have already run
@@ -404,7 +404,7 @@ TEST(CommandChain, DeveloperStepRunsOnlyInImmortalModeAfterTheMoves) {
     game.state.player_name = "WABEK";
     game.state.immortal = true;
     EXPECT_EQ(game.dispatch("U"), Lines{});
-    EXPECT_EQ(game.state.current_room, 115);
+    EXPECT_EQ(game.state.current_room, room::kPillarTop);
     EXPECT_EQ(game.room(room::kPillarTop).feature, kFeatureUnderwater);
     EXPECT_EQ(game.room(room::kPillarFoot).feature, kFeatureUp);
   }
@@ -416,7 +416,7 @@ TEST(CommandChain, DeveloperStepRunsOnlyInImmortalModeAfterTheMoves) {
     game.state.immortal = true;
     game.state.hit_points = 1000;
     EXPECT_EQ(game.dispatch("N"), Lines{"You're never an immortal!!!!"});
-    EXPECT_EQ(game.state.current_room, 1);
+    EXPECT_EQ(game.state.current_room, room::kCourtyard);
     EXPECT_FALSE(game.state.immortal);
     EXPECT_EQ(game.state.hit_points, 100);
   }

@@ -96,7 +96,7 @@ TEST(Movement, WallsUpAndLook) {
     game.in(room::kEmptyRoad);
     EXPECT_EQ(game.dispatch(line), Lines{}) << line;
     EXPECT_EQ(game.state.described_room, 0) << line;
-    EXPECT_EQ(game.state.current_room, 22) << line;
+    EXPECT_EQ(game.state.current_room, room::kEmptyRoad) << line;
   }
   CommandGame game;
   game.in(room::kEmptyRoad);
@@ -129,10 +129,10 @@ TEST(Movement, RecLeadsBackToMerlinFromAnywhereButAMonstersBlock) {
   CommandGame game;
   game.in(room::kBottomlessPit);
   EXPECT_EQ(game.dispatch("REC"), Lines{"a marsh snake stops you!"});
-  EXPECT_EQ(game.state.current_room, 65);
+  EXPECT_EQ(game.state.current_room, room::kBottomlessPit);
   game.room(room::kBottomlessPit).monster = 0;
   EXPECT_EQ(game.dispatch("REC"), Lines{});
-  EXPECT_EQ(game.state.current_room, 1);
+  EXPECT_EQ(game.state.current_room, room::kCourtyard);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(Scrolls, NoRecitalBeforeAMonster) {
   EXPECT_EQ(game.state.command, "");
   // RECITE alone is a REC first, and Merlin's courtyard holds no monster.
   EXPECT_EQ(game.dispatch("RECITE"), Lines{});
-  EXPECT_EQ(game.state.current_room, 1);
+  EXPECT_EQ(game.state.current_room, room::kCourtyard);
 }
 
 }  // namespace

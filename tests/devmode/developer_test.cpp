@@ -43,7 +43,8 @@ TEST_F(Developer, AnyFirstLineButTheConfirmationEndsTheMode) {
     const Lines lines = fresh.obey(first);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), kNeverImmortal), 1) << first;
     EXPECT_FALSE(fresh.state.immortal) << first;
-    EXPECT_EQ(fresh.state.current_room, 1) << first;  // the move of this line is undone
+    EXPECT_EQ(fresh.state.current_room, room::kCourtyard)
+        << first;  // the move of this line is undone
     EXPECT_EQ(fresh.state.hit_points, 100) << first;
   }
 }
@@ -54,7 +55,7 @@ TEST_F(Developer, TheConfirmationKeepsTheModeForGood) {
   EXPECT_TRUE(game.state.immortal);
   EXPECT_EQ(game.state.current_room, game.state.described_room);  // no new description
   EXPECT_EQ(game.obey("N"), Lines{});
-  EXPECT_NE(game.state.current_room, 1);
+  EXPECT_NE(game.state.current_room, room::kCourtyard);
   EXPECT_EQ(game.state.hit_points, 1000);
 
   // Without the developer name code the step never runs, so the two digits do nothing.
@@ -78,7 +79,7 @@ TEST_F(Developer, GotoTakesTheLastThreeCharacters) {
                         {.line = "GOTO 115", .room = room::kPillarTop},
                         {.line = "GOTO X", .room = 0}};
   for (const Case& c : cases) {
-    stand_in(1);
+    stand_in(room::kCourtyard);
     EXPECT_EQ(step(c.line), Lines{}) << c.line;
     EXPECT_EQ(game.state.current_room, c.room) << c.line;
   }
@@ -87,12 +88,12 @@ TEST_F(Developer, GotoTakesTheLastThreeCharacters) {
 TEST_F(Developer, GotoOffTheMapIsRefusedAtOnce) {
   confirm();
   for (const char* line : {"GOTO 116", "GOTO 999", "GOTO -5", "GOTO -.5"}) {
-    stand_in(1);
+    stand_in(room::kCourtyard);
     EXPECT_EQ(step(line), Lines{"Room under construction :-("}) << line;
-    EXPECT_EQ(game.state.current_room, 1) << line;
+    EXPECT_EQ(game.state.current_room, room::kCourtyard) << line;
   }
   // The whole command pass goes on without reading outside the map.
-  stand_in(1);
+  stand_in(room::kCourtyard);
   EXPECT_EQ(game.obey("GOTO 116"), Lines{"Room under construction :-("});
 }
 
@@ -151,7 +152,7 @@ TEST_F(Developer, CreateFillsOnlyEmptySlotsWithRows) {
        .object_after = 0},
   };
   for (const Case& c : cases) {
-    stand_in(17);
+    stand_in(room::kWineCellar);
     room(room::kWineCellar).monster = c.monster_before;
     room(room::kWineCellar).object = c.object_before;
     step(c.line);
@@ -164,15 +165,15 @@ TEST_F(Developer, UFloodsTheRoomTheOrdinaryUReached) {
   confirm();
   // Room 105 has a way up to room 106; its monster is taken away so that nothing blocks.
   room(room::kRopeBridge).monster = 0;
-  stand_in(105);
+  stand_in(room::kRopeBridge);
   game.obey("U");
-  EXPECT_EQ(game.state.current_room, 106);
+  EXPECT_EQ(game.state.current_room, room::kStarGates);
   EXPECT_EQ(room(room::kStarGates).feature, kFeatureUnderwater);
   EXPECT_EQ(room(room::kRopeBridge).feature, kFeatureUp);
   // Where there is no way up the room the player stands in is flooded; its notice is gone.
-  stand_in(1);
+  stand_in(room::kCourtyard);
   game.obey("U");
-  EXPECT_EQ(game.state.current_room, 1);
+  EXPECT_EQ(game.state.current_room, room::kCourtyard);
   EXPECT_EQ(room(room::kCourtyard).feature, kFeatureUnderwater);
 }
 

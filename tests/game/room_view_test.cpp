@@ -28,7 +28,7 @@ std::vector<ScreenRow> describe(TestGame& game, int room) {
 
 TEST(RoomDescription, CourtyardAtTheStart) {
   TestGame game;
-  const auto rows = describe(game, 1);
+  const auto rows = describe(game, room::kCourtyard);
   EXPECT_EQ(texts(rows), (std::vector<std::string>{"", "You are in the courtyard of a castle", "",
                                                    "Exits [ n s w e ]", "AXE is lying here.",
                                                    "Merlin is here.", ""}));
@@ -39,12 +39,12 @@ TEST(RoomDescription, CourtyardAtTheStart) {
 
 TEST(RoomDescription, HallwayWithTheElfInYellowAndNoticesInBrown) {
   TestGame game;
-  auto rows = describe(game, 2);
+  auto rows = describe(game, room::kHallway);
   EXPECT_EQ(texts(rows),
             (std::vector<std::string>{"", "You are in the hallway", "", "Exits [ n s ]",
                                       "an elf is standing here.", ""}));
   EXPECT_EQ(rows[4].colours[0], 14);
-  rows = describe(game, 4);
+  rows = describe(game, room::kFountain);
   EXPECT_EQ(rows[5].text, "a sign is here.");
   EXPECT_EQ(rows[5].colours[0], 6);
 }
@@ -70,27 +70,27 @@ TEST(RoomDescription, ExitsLines) {
 
 TEST(RoomDescription, UnlistedMonstersUnderwaterDarkAndImmortal) {
   TestGame game;
-  auto lines = texts(describe(game, 99));  // the Invisible Elemental guards the cup
+  auto lines = texts(describe(game, room::kSanctum));  // the Invisible Elemental guards the cup
   EXPECT_EQ(lines[4], "CUP OF JUSTICE is lying here.");
   EXPECT_EQ(lines.size(), 6u);
 
   game.state.carried[item::kDivingSuit] = 1;
-  auto rows = describe(game, 73);
+  auto rows = describe(game, room::kUnderTheOcean);
   EXPECT_EQ(rows[5].text, "You are underwater.");
   EXPECT_EQ(rows[5].colours[0], 9);
-  rows = describe(game, 97);
+  rows = describe(game, room::kDarkTwilight);
   EXPECT_EQ(rows.back().colours.size(), 0u);
   EXPECT_EQ(rows[rows.size() - 2].text, "Darkness surrounds you.");
   EXPECT_EQ(rows[rows.size() - 2].colours[0], 5);
 
   game.state.immortal = true;
-  EXPECT_EQ(describe(game, 1)[1].text, "You are in the courtyard of a castle [ 1 ]");
+  EXPECT_EQ(describe(game, room::kCourtyard)[1].text, "You are in the courtyard of a castle [ 1 ]");
   EXPECT_EQ(describe(game, 58)[1].text, "You are you are in the hound's pit [ 58 ]");
 }
 
 TEST(RoomDescription, TheClearingModeStartsOnACleanScreen) {
   TestGame game("Ann", "N");
-  describe(game, 2);
+  describe(game, room::kHallway);
   EXPECT_EQ(game.terminal.clears(), 1);
   EXPECT_EQ(game.terminal.page_rows().front().text, "You are in the hallway");
 }
