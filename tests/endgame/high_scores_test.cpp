@@ -202,12 +202,15 @@ TEST_F(HighScores, FilesThatCannotBeWrittenSayWhy) {
       {"no such directory", directory + "/missing/MARROWEN.TXT", "No such file or directory"},
 #ifdef _WIN32
       {"a device of that name, which must not hang the game", "NUL", "not a regular file"},
+#elif defined(__EMSCRIPTEN__)
+      // The browser build's file system has devices but no pipes.
+      {"a device of that name, which must not hang the game", "/dev/null", "not a regular file"},
 #else
       {"a pipe of that name, which must not hang the game", directory + "/PIPE.TXT",
        "not a regular file"},
 #endif
   };
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
   ASSERT_EQ(mkfifo((directory + "/PIPE.TXT").c_str(), 0600), 0);
 #endif
   for (const Case& c : cases) {
