@@ -31,6 +31,7 @@ int main() {
 
   std::vector<std::string> arguments = marrowen::utf8_arguments();
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   marrowen::ProgramOptions options =

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cmath>
+
 namespace marrowen {
 
 double WindowsClock::seconds_since_midnight() {
@@ -11,7 +13,7 @@ double WindowsClock::seconds_since_midnight() {
 }
 
 void WindowsClock::sleep_for(double seconds) {
-  if (seconds > 0) Sleep(static_cast<DWORD>(seconds * 1000 + 0.5));
+  if (seconds > 0) Sleep(static_cast<DWORD>(std::lround(seconds * 1000)));
 }
 
 Date WindowsClock::today() {

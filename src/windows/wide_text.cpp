@@ -30,6 +30,7 @@ std::vector<std::string> utf8_arguments() {
   int count = 0;
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
   if (words == nullptr) return {"marrowen"};
+  arguments.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) arguments.push_back(utf8_from_wide(words[i]));
   LocalFree(words);
   return arguments;

@@ -192,7 +192,8 @@ bool WindowsScoreFiles::still_names(LockId, const std::string&) {
 }
 
 void WindowsScoreFiles::unlock(LockId lock) {
-  const HANDLE mutex = reinterpret_cast<HANDLE>(lock);
+  // The lock's number is the mutex handle that lock() gave out.
+  const HANDLE mutex = reinterpret_cast<HANDLE>(lock);  // NOLINT(performance-no-int-to-ptr)
   ReleaseMutex(mutex);
   CloseHandle(mutex);
 }

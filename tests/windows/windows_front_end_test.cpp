@@ -117,11 +117,13 @@ TEST_F(WindowsFrontEnd, TwelveGamesEndingAtOnceKeepAllTwelveResults) {
   write_table_below_zero("MARROWEN.TXT");
 
   std::vector<testing::StartedProgram> games;
+  games.reserve(kGames);
   for (int i = 0; i < kGames; ++i) {
     games.push_back(testing::start_program(
         {"--seed", std::to_string(i)}, quitting_game("Player" + std::to_string(i)), {}, directory));
   }
   std::vector<ProgramRun> runs;
+  runs.reserve(games.size());
   for (testing::StartedProgram& game : games) runs.push_back(testing::finish_program(game));
   for (const ProgramRun& run : runs) EXPECT_EQ(run.status, 0) << run.err;
 
@@ -193,7 +195,10 @@ bool read_until(HANDLE pipe, std::string& shown, size_t& from, const std::string
 // answers has come, gets every prompt through Windows pipes too.
 TEST_F(WindowsFrontEnd, EachPromptIsWrittenOutBeforeTheGameWaitsForItsLine) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE to_game_read, to_game, from_game, from_game_write;
+  HANDLE to_game_read = nullptr;
+  HANDLE to_game = nullptr;
+  HANDLE from_game = nullptr;
+  HANDLE from_game_write = nullptr;
   ASSERT_TRUE(CreatePipe(&to_game_read, &to_game, &inherit, 0));
   ASSERT_TRUE(CreatePipe(&from_game, &from_game_write, &inherit, 0));
   // The test's own ends stay here.
