@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "console/ansi_stream.h"
@@ -66,6 +67,9 @@ class AnsiTerminal : public Terminal {
   std::vector<Piece> row_pieces_;
   int row_start_column_ = 1;
   LineHistory history_;
+  // A window too short for the title screen scrolls the warning under the title away: it is
+  // said again before the first prompt.
+  bool short_at_start_ = false;
 
   // Line input when the input is no terminal.
   std::FILE* in_file_ = nullptr;
@@ -82,6 +86,9 @@ AnsiTerminal::AnsiTerminal(int in_fd, int out_fd, bool colour)
       session_(in_fd, out_fd, {reads_keys_itself(in_fd, out_fd), colour, "\r\n"}),
       output_(colour),
       keys_(in_fd) {
+  winsize size{};
+  short_at_start_ =
+      ioctl(out_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_row < kScreenRows;
   if (!session_.raw()) {
     if (in_fd == STDIN_FILENO) {
       in_file_ = stdin;
@@ -163,7 +170,7 @@ void AnsiTerminal::flush() {
 }
 
 std::optional<std::string> AnsiTerminal::read_line(size_t max_chars, int column, int colour) {
-  if (TtySession::window_changed()) {
+  if (TtySession::window_changed() || std::exchange(short_at_start_, false)) {
     if (const auto warning = window_warning(out_fd_)) warn_above_prompt(*warning);
   }
   flush();

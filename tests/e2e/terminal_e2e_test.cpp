@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -128,6 +129,20 @@ class TmuxTerminal : public ::testing::Test {
     wait_for_text("Press RETURN");
   }
 
+  // A new window size, once the shell's terminal has it too (tmux hands it on a moment later).
+  void resize(int columns, int rows) {
+    tmux(
+        {"resize-window", "-t", "game", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+    const std::string size = std::to_string(rows) + " " + std::to_string(columns);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      shell("clear; stty size");
+      std::this_thread::sleep_for(200ms);
+      const std::vector<std::string> shown = this->rows();
+      if (std::find(shown.begin(), shown.end(), size) != shown.end()) return;
+    }
+    FAIL() << "the terminal never got the size " << size;
+  }
+
   // The last status the shell saw, and whether its terminal is back in its own modes.
   void expect_shell_back(int status) {
     shell(
@@ -144,6 +159,8 @@ TEST_F(TmuxTerminal, APlayerStartsTheGameWithTheEditingKeys) {
   start_game();
   EXPECT_NE(screen().find("MARROWEN v 1.12"), std::string::npos);
   EXPECT_NE(screen().find("Find the cup of justice to win this adventure!!"), std::string::npos);
+  // On the game's own black, whatever the terminal's theme; the banner yellow.
+  EXPECT_EQ(coloured_screen().rfind("\x1b[37m\x1b[40mMARROWEN v 1.12", 0), 0u) << coloured_screen();
   EXPECT_NE(coloured_screen().find("\x1b[93m M   M  AAA"), std::string::npos) << "yellow banner";
 
   keys({"Enter"});
@@ -191,7 +208,9 @@ TEST_F(TmuxTerminal, CtrlCEndsTheGameAndGivesTheTerminalBack) {
   wait_for_row_equal("Enter your name:");
   type("Ann");
   keys({"C-c"});
-  wait_for_row([](const std::string& row) { return row.find(kShellPrompt) != std::string::npos; });
+  // The game's row is ended: the shell's prompt starts a row of its own.
+  wait_for_row_equal(kShellPrompt);
+  EXPECT_NE(screen().find("Enter your name:Ann\n"), std::string::npos) << screen();
   expect_shell_back(130);
 }
 
@@ -214,6 +233,84 @@ TEST_F(TmuxTerminal, CtrlZSuspendsAndTheGameGoesOnInRawModeAfterFg) {
   EXPECT_EQ(screen().find("^["), std::string::npos);
   keys({"Enter"});
   wait_for_text("Scrolling screen Y/N:?");
+  keys({"C-d"});
+  wait_for_row_equal(kShellPrompt);
+  expect_shell_back(0);
+}
+
+TEST_F(TmuxTerminal, WideCharactersAndTheHistoryOfTypedLines) {
+  start_game();
+  keys({"Enter"});
+  wait_for_row_equal("Enter your name:");
+  type("\xe6\xbc\xa2\xe5\xad\x97x");  // two wide characters, then a narrow one
+  wait_for_row_equal("Enter your name:\xe6\xbc\xa2\xe5\xad\x97x");
+  keys({"BSpace", "BSpace"});
+  wait_for_row_equal("Enter your name:\xe6\xbc\xa2");
+  type("Q");
+  wait_for_row_equal("Enter your name:\xe6\xbc\xa2Q");
+  keys({"Enter"});
+  wait_for_text("Scrolling screen Y/N:?");
+  type("Y");
+  keys({"Enter"});
+  wait_for_row_equal(kGamePrompt);
+
+  // Up and Down bring back the lines typed before, as a shell does.
+  type("L");
+  keys({"Enter"});
+  wait_for_row([](const std::string& row) { return row == kGamePrompt; });
+  keys({"Up"});
+  wait_for_row_equal(kGamePrompt + std::string("L"));
+  keys({"Up"});
+  wait_for_row_equal(kGamePrompt + std::string("Y"));
+  keys({"Down", "Down"});
+  wait_for_row_equal(kGamePrompt);
+  EXPECT_EQ(screen().find("^["), std::string::npos);
+  keys({"C-d"});
+  wait_for_row_equal(kShellPrompt);
+  expect_shell_back(0);
+}
+
+TEST_F(TmuxTerminal, AWindowSmallerThan80By25IsToldWhereItCanBeRead) {
+  // Narrow: under the title of the title screen.
+  resize(60, 25);
+  start_game();
+  wait_for_row_equal("The game needs 80x25; this window is 60x25.");
+  keys({"C-d"});
+  wait_for_row_equal(kShellPrompt);
+
+  // Short: the title screen scrolls, so it is said again just above the first prompt.
+  resize(80, 20);
+  start_game();
+  const std::vector<std::string> shown = rows();
+  const auto prompt = std::find(shown.begin(), shown.end(), "Press RETURN");
+  ASSERT_NE(prompt, shown.begin());
+  EXPECT_EQ(*(prompt - 1), "The game needs 80x25; this window is 80x20.") << screen();
+
+  // Resized during the game: a row before the next prompt.
+  keys({"Enter"});
+  wait_for_row_equal("Enter your name:");
+  type("Ann");
+  keys({"Enter"});
+  wait_for_text("Scrolling screen Y/N:?");
+  type("Y");
+  keys({"Enter"});
+  wait_for_row_equal(kGamePrompt);
+  tmux({"resize-window", "-t", "game", "-x", "70", "-y", "25"});
+  // tmux hands the size to the terminal a moment later: look until the game has been told.
+  const std::string warning = "The game needs 80x25; this window is 70x25.";
+  bool warned = false;
+  for (int attempt = 0; attempt < 30 && !warned; ++attempt) {
+    type("L");
+    keys({"Enter"});
+    std::this_thread::sleep_for(300ms);
+    const std::vector<std::string> now = rows();
+    const auto row = std::find(now.begin(), now.end(), warning);
+    warned = row != now.end();
+    if (warned) {
+      EXPECT_EQ(*(row + 1), kGamePrompt);
+    }
+  }
+  EXPECT_TRUE(warned) << screen();
   keys({"C-d"});
   wait_for_row_equal(kShellPrompt);
   expect_shell_back(0);

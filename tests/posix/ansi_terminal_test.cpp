@@ -207,6 +207,31 @@ TEST(AnsiTerminal, EditsLinesInRawModeAndRestoresTheTerminalAtTheEnd) {
   EXPECT_EQ(pty.local_modes(), before);
 }
 
+TEST(AnsiTerminal, EscapeIsToldByTheBytesNotByTheirTiming) {
+  Pty pty;
+  auto terminal = make_ansi_terminal(pty.player_side, pty.player_side, false);
+  // An arrow key whose bytes come apart, as over a slow link: still a key, never text.
+  std::thread slow_link([&] {
+    send(pty.keyboard, "ABX\x1b[");
+    std::this_thread::sleep_for(300ms);
+    send(pty.keyboard, "1;");
+    std::this_thread::sleep_for(300ms);
+    send(pty.keyboard, "5DC\x1bO");  // Ctrl-Left, ignored; then the next one splits
+    std::this_thread::sleep_for(300ms);
+    send(pty.keyboard, "D\r");
+  });
+  EXPECT_EQ(terminal->read_line(255, 1, 7), "ABX");
+  slow_link.join();
+  // A key soon after a lone Escape is kept.
+  std::thread quick([&] {
+    send(pty.keyboard, "BOB\x1b");
+    std::this_thread::sleep_for(20ms);
+    send(pty.keyboard, "ANN\r");
+  });
+  EXPECT_EQ(terminal->read_line(255, 1, 7), "ANN");
+  quick.join();
+}
+
 TEST(AnsiTerminal, AHangUpEndsTheInput) {
   Pty pty;
   auto terminal = make_ansi_terminal(pty.player_side, pty.player_side, false);
