@@ -178,8 +178,13 @@ describe('the game in a browser', () => {
   test('plays the same game as the plain program, row by row, in its colours', async () => {
     const native = nativeRows(1, kGame);
     const page = await openGame(browser, site.url, 'seed=1&nopause');
-    // The keys go to the terminal from the start.
-    assert.ok(await page.evaluate(() => document.activeElement === window.marrowen.term.textarea));
+    // The keys go to the terminal from the start, and again after a tap on it (which opens the
+    // keyboard of a phone).
+    const focused = () => document.activeElement === window.marrowen.term.textarea;
+    assert.ok(await page.evaluate(focused));
+    await page.evaluate(() => document.activeElement.blur());
+    await page.click('#terminal');
+    assert.ok(await page.evaluate(focused));
     let at = matchScreen(await screen(page), native, 0, 'the title screen');
     for (const [i, line] of kGame.entries()) {
       await typeLine(page, line, kEdits);
