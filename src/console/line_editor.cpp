@@ -148,10 +148,9 @@ void LineEditor::add(unsigned char byte) {
   if (line_.size() == before) return;
   if (is_utf8_continuation(byte)) {
     if (pending_from_ == std::string::npos) {
-      // A stray continuation byte goes with the character before it, which is shown again
-      // whole: a terminal would not join it to what it has shown already.
-      const Place last = unshow_last();
-      show(before - last.bytes, line_.size());
+      // It continues no character: a terminal would not join it to the one it has shown, and
+      // could show it only as a mark of its own.
+      line_.pop_back();
     } else if (line_.size() - pending_from_ ==
                utf8_length(static_cast<unsigned char>(line_[pending_from_]))) {
       show_pending();

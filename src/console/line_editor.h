@@ -1,11 +1,11 @@
 // The key handling of the game's own line editor, for a terminal read key by key. It is fed the
 // typed bytes one at a time, keeps the line by the same rule as every other line reader
-// (keep_typed_byte), and builds the bytes that show the editing on the screen. On a screen with
-// cursor control it knows the column where the prompt ended, so the echo wraps at column 80 like
-// the rest of the output (also on a wider terminal) and a deletion goes back up across a wrapped
-// row; columns are display columns (a wide character takes two, a combining mark none). Into a
-// stream without cursor control (a pipe) a deletion is shown the way a terminal's own line mode
-// shows it: back, blank, back.
+// (keep_typed_byte; only a byte that continues no UTF-8 character is dropped), and builds the bytes
+// that show the editing on the screen. On a screen with cursor control it knows the column where
+// the prompt ended, so the echo wraps at column 80 like the rest of the output (also on a wider
+// terminal) and a deletion goes back up across a wrapped row; columns are display columns (a wide
+// character takes two, a combining mark none). Into a stream without cursor control (a pipe) a
+// deletion is shown the way a terminal's own line mode shows it: back, blank, back.
 //
 // Keys: Backspace and Left delete the last character, Up and Down recall earlier lines from a
 // LineHistory, a lone Escape clears the line, Enter ends it, Ctrl-D on an empty line ends the

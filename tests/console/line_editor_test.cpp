@@ -306,6 +306,16 @@ TEST(LineEditor, TheScreenFollowsTheLineAcrossTheRowEnd) {
       {79,
        "\xe6\xbc\xa2"
        "a\xcc\x81\x7f\x7fz"},
+      {1,
+       "\xc3"
+       "ab\x7f\x7f\x7f"},  // a character cut short is shown as it is
+      // Bytes that continue no character are dropped, also when they would make the one before
+      // them whole.
+      {70,
+       "\xec"
+       "l\x7f\xa7\x91"
+       "z" +
+           std::string(200, '\xac')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("start column " + std::to_string(c.start_column));
@@ -323,12 +333,10 @@ TEST(LineEditor, TheScreenFollowsTheLineAcrossTheRowEnd) {
         EXPECT_EQ(screen.column(), column);
       }
     };
-    for (size_t k = 0; k < c.keys.size(); ++k) {
-      editor.feed(static_cast<unsigned char>(c.keys[k]));
+    for (const char key : c.keys) {
+      editor.feed(static_cast<unsigned char>(key));
       // A character is shown once it is whole.
-      const bool character_whole = k + 1 == c.keys.size() ||
-                                   !is_utf8_continuation(static_cast<unsigned char>(c.keys[k + 1]));
-      if (!editor.in_escape() && character_whole) check();
+      if (!editor.in_escape() && !editor.char_pending()) check();
       if (::testing::Test::HasFailure()) return;
     }
     if (editor.in_escape()) {
