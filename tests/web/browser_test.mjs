@@ -334,9 +334,13 @@ describe('the game in a browser', () => {
       };
       requestAnimationFrame(frame);
     });
+    const busyBefore = (await game.metrics()).TaskDuration;
     const started = Date.now();
     await typeLine(game, lines[41]);
     figures.pausedAnswerMs = Date.now() - started;
+    // The main thread's work meanwhile: the game's answer, the frames and the blink.
+    figures.busyDuringPauseMs =
+        Math.round(((await game.metrics()).TaskDuration - busyBefore) * 1000);
     const gaps = await game.evaluate(() => window.frameGaps);
     figures.framesDuringPause = gaps.length;
     figures.longestFrameGapMs = Math.max(...gaps);
