@@ -52,7 +52,6 @@ class AnsiTerminal : public Terminal {
   // A row of its own for `warning` above the prompt's row, which moves down one row.
   void warn_above_prompt(const std::string& warning);
 
-  int in_fd_;
   int out_fd_;
   TtySession session_;
   AnsiStream output_;
@@ -81,8 +80,7 @@ class AnsiTerminal : public Terminal {
 };
 
 AnsiTerminal::AnsiTerminal(int in_fd, int out_fd, bool colour)
-    : in_fd_(in_fd),
-      out_fd_(out_fd),
+    : out_fd_(out_fd),
       session_(in_fd, out_fd, {reads_keys_itself(in_fd, out_fd), colour, "\r\n"}),
       output_(colour),
       keys_(in_fd) {

@@ -153,7 +153,7 @@ class KeyByKeyInput : public LineInput {
   bool shows_typed_line() const override { return true; }
 
  private:
-  void show(const std::string& echo) {
+  void show(const std::string& echo) const {
     size_t done = 0;
     while (done < echo.size()) {
       const ssize_t n = ::write(out_fd_, echo.data() + done, echo.size() - done);
