@@ -18,6 +18,7 @@ inline constexpr char kEndMarker = '\x1a';
 
 class WorldDataReader {
  public:
+  // Reads `text` in place: it must outlive the reader.
   explicit WorldDataReader(std::string_view text) : text_(text) {}
 
   std::string read_text();

@@ -73,7 +73,8 @@ TEST(WorldDataReader, DataErrors) {
 TEST(WorldDataReader, SignsPointsAndExponentsAloneAreNoNumbers) {
   for (const std::string_view text : {"+", "-", ".", "--1", "1e5", "0x10", "1 2", "inf"}) {
     SCOPED_TRACE(std::string(text));
-    WorldDataReader reader(std::string(text) + "\r\x1a");
+    const std::string data = std::string(text) + "\r\x1a";  // the reader only views it
+    WorldDataReader reader(data);
     EXPECT_THROW(reader.read_number(), WorldDataError);
   }
 }
