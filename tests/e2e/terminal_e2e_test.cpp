@@ -316,5 +316,34 @@ TEST_F(TmuxTerminal, AWindowSmallerThan80By25IsToldWhereItCanBeRead) {
   expect_shell_back(0);
 }
 
+TEST_F(TmuxTerminal, TheHighScoreTableIsWholeOn25Rows) {
+  start_game();
+  keys({"Enter"});
+  wait_for_row_equal("Enter your name:");
+  type("Ann");
+  keys({"Enter"});
+  wait_for_text("Scrolling screen Y/N:?");
+  type("Y");
+  keys({"Enter"});
+  wait_for_row_equal(kGamePrompt);
+  type("QUIT");
+  keys({"Enter"});
+  wait_for_text("Type L and then press RETURN");
+  type("L");
+  keys({"Enter"});
+  wait_for_text("Press RETURN for completion code and high scores");
+  keys({"Enter"});
+  wait_for_text(" 20 . MERLIN (killed by Morgana)");
+  wait_for_row_equal("Press RETURN");
+  const std::vector<std::string> shown = rows();
+  EXPECT_EQ(shown[0], "Name                                        Level      Points") << screen();
+  EXPECT_EQ(shown[1], " 1 . MERLIN (killed by Morgana)               0        0");
+  keys({"Enter"});
+  wait_for_text("Press [RETURN] to finish");
+  keys({"Enter"});
+  wait_for_row_equal(kShellPrompt);
+  expect_shell_back(0);
+}
+
 }  // namespace
 }  // namespace marrowen::testing
