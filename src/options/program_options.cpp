@@ -34,7 +34,11 @@ void print_usage(std::FILE* out) {
       "                  append to FILE the plain text of everything shown, typed lines too\n"
       "  --high-scores   print the high-score table (of --scores FILE) and exit\n"
       "  --help          show this help and exit\n"
-      "  --version       show the version and exit\n",
+      "  --version       show the version and exit\n"
+      "\n"
+      "Keys: Backspace or Left deletes, Escape clears the line, Up and Down bring back\n"
+      "earlier lines, Ctrl-D on an empty line ends the game. With a screen reader, play\n"
+      "with TERM=dumb: the output is then plain text that is only ever added to.\n",
       out);
 }
 

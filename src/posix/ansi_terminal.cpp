@@ -211,11 +211,14 @@ void AnsiTerminal::redraw(LineEditor& editor, int colour) {
   if (!TtySession::shell_had_screen() && editor.rows_down() > 0) {
     output_.raw(cursor_up(editor.rows_down()));
   }
+  // The attributes were reset meanwhile: the colour comes first, so that the erase leaves the
+  // game's black.
+  TtySession::attributes_lost();  // taken care of here
+  output_.forget_colour();
+  set_colour(row_pieces_.empty() ? colour : row_pieces_.front().colour);
   output_.raw("\r");
   output_.raw(kAnsiEraseBelow);
   if (row_start_column_ > 1) output_.raw(cursor_column(row_start_column_));
-  TtySession::attributes_lost();  // taken care of here
-  output_.forget_colour();
   draw_row_pieces();
   editor.redraw();
   std::string echo = editor.take_echo();

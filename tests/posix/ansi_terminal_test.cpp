@@ -334,9 +334,10 @@ TEST(AnsiTerminal, CtrlZRestoresTheTerminalAndContinuingGoesBackToRawMode) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the line typed around the stop was lost";
   EXPECT_TRUE(pty.cooked());
   // The shell had the screen meanwhile: the prompt's row and the line are drawn again on the
-  // cursor's row, with the colour set anew, before the keys typed after the continue.
+  // cursor's row, with the colour set anew first (the erase leaves black), before the keys
+  // typed after the continue.
   EXPECT_EQ(drain(pty.keyboard),
-            "\r\x1b[J\x1b[0;37;40mP>LO"
+            "\x1b[0;37;40m\r\x1b[JP>LO"
             "OX\x1b[6G\x1b[KK!\r\n\x1b[0m");
 }
 
