@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "posix/system_clock.h"
 #include "console/console.h"
 #include "console/null_terminal.h"
 #include "console/random.h"
+#include "posix/system_clock.h"
 
 namespace {
 

@@ -16,12 +16,21 @@ TEST(TextWidth, ColumnsAndCharactersOfMixedTexts) {
   const Case cases[] = {
       {.text = "", .columns = 0, .chars = 0},
       {.text = "AXE", .columns = 3, .chars = 3},
-      {.text = "Ren\xC3\xA9" "e", .columns = 5, .chars = 5},            // Renée, precomposed
-      {.text = "Rene\xCC\x81" "e", .columns = 5, .chars = 6},           // e + combining acute
+      {.text = "Ren\xC3\xA9"
+               "e",
+       .columns = 5,
+       .chars = 5},  // Renée, precomposed
+      {.text = "Rene\xCC\x81"
+               "e",
+       .columns = 5,
+       .chars = 6},                                                    // e + combining acute
       {.text = "\xE6\xBC\xA2\xE5\xAD\x97", .columns = 4, .chars = 2},  // two CJK ideographs
       {.text = "\xEF\xBC\xA1", .columns = 2, .chars = 1},              // fullwidth A
       {.text = "\xF0\x9F\x98\x80", .columns = 2, .chars = 1},          // an emoji
-      {.text = "a\xFF" "b", .columns = 3, .chars = 3},                 // a stray byte: one mark
+      {.text = "a\xFF"
+               "b",
+       .columns = 3,
+       .chars = 3},                                    // a stray byte: one mark
       {.text = "\xE6\xBC", .columns = 2, .chars = 1},  // a cut sequence: a mark for each byte
   };
   for (const Case& c : cases) {
