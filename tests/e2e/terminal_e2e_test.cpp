@@ -129,6 +129,18 @@ class TmuxTerminal : public ::testing::Test {
     wait_for_text("Press RETURN");
   }
 
+  // From the title screen to the first prompt of a game as Ann, scrolling screen on.
+  void answer_the_start_questions() {
+    keys({"Enter"});
+    wait_for_row_equal("Enter your name:");
+    type("Ann");
+    keys({"Enter"});
+    wait_for_text("Scrolling screen Y/N:?");
+    type("Y");
+    keys({"Enter"});
+    wait_for_row_equal(kGamePrompt);
+  }
+
   // A new window size, once the shell's terminal has it too (tmux hands it on a moment later).
   void resize(int columns, int rows) {
     tmux(
@@ -287,14 +299,7 @@ TEST_F(TmuxTerminal, AWindowSmallerThan80By25IsToldWhereItCanBeRead) {
   EXPECT_EQ(*(prompt - 1), "The game needs 80x25; this window is 80x20.") << screen();
 
   // Resized during the game: a row before the next prompt.
-  keys({"Enter"});
-  wait_for_row_equal("Enter your name:");
-  type("Ann");
-  keys({"Enter"});
-  wait_for_text("Scrolling screen Y/N:?");
-  type("Y");
-  keys({"Enter"});
-  wait_for_row_equal(kGamePrompt);
+  answer_the_start_questions();
   tmux({"resize-window", "-t", "game", "-x", "70", "-y", "25"});
   // tmux hands the size to the terminal a moment later: look until the game has been told.
   const std::string warning = "The game needs 80x25; this window is 70x25.";
@@ -318,14 +323,7 @@ TEST_F(TmuxTerminal, AWindowSmallerThan80By25IsToldWhereItCanBeRead) {
 
 TEST_F(TmuxTerminal, TheHighScoreTableIsWholeOn25Rows) {
   start_game();
-  keys({"Enter"});
-  wait_for_row_equal("Enter your name:");
-  type("Ann");
-  keys({"Enter"});
-  wait_for_text("Scrolling screen Y/N:?");
-  type("Y");
-  keys({"Enter"});
-  wait_for_row_equal(kGamePrompt);
+  answer_the_start_questions();
   type("QUIT");
   keys({"Enter"});
   wait_for_text("Type L and then press RETURN");
