@@ -1,5 +1,5 @@
 // The browser test's tools: a static server for the built site on the loopback address, and a
-// headless Chromium from the system (never a downloaded one) driven by puppeteer-core.
+// headless Chromium or Firefox from the system (never a downloaded one) driven by puppeteer-core.
 import {mkdtempSync, rmSync} from 'node:fs';
 import {readFile} from 'node:fs/promises';
 import {createServer} from 'node:http';
@@ -45,8 +45,36 @@ export async function serveSite(root) {
   };
 }
 
-// A headless Chromium with a profile of its own, removed by close().
-export async function launchBrowser() {
+// The engines the browser tests run in: MARROWEN_ENGINES (comma-separated), or both.
+export const engines = (process.env.MARROWEN_ENGINES ?? 'chromium,firefox')
+    .split(',')
+    .map((name) => name.trim())
+    .filter((name) => name !== '');
+
+// A headless browser of the system (never a downloaded one) with a profile of its own, removed
+// by close(): Debian's Chromium, driven through its DevTools protocol, or Debian's Firefox ESR,
+// driven through WebDriver BiDi. `engine` is 'chromium' (the default) or 'firefox'.
+export async function launchBrowser({engine = 'chromium'} = {}) {
+  const defaultViewport = {width: 1024, height: 720};
+  if (engine === 'firefox') {
+    // puppeteer makes the Firefox profile itself and removes it on close.
+    const browser = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: process.env.MARROWEN_FIREFOX ?? '/usr/bin/firefox-esr',
+      headless: true,
+      defaultViewport,
+      extraPrefsFirefox: {
+        // Nothing of the browser's own goes to the network during a test.
+        'app.update.enabled': false,
+        'browser.safebrowsing.downloads.remote.enabled': false,
+        'network.captive-portal-service.enabled': false,
+        'network.connectivity-service.enabled': false,
+      },
+    });
+    browser.engine = engine;
+    return browser;
+  }
+  if (engine !== 'chromium') throw new Error(`no such browser engine: ${engine}`);
   const profile = mkdtempSync(path.join(tmpdir(), 'marrowen-chromium-'));
   const args = [
     '--headless',
@@ -62,8 +90,9 @@ export async function launchBrowser() {
     executablePath: process.env.MARROWEN_CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
     args,
-    defaultViewport: {width: 1024, height: 720},
+    defaultViewport,
   });
+  browser.engine = engine;
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
