@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include "combat/fight.h"
-#include "console/clock.h"
 #include "console/console.h"
 #include "console/null_terminal.h"
 #include "console/random.h"
 #include "game/startup.h"
+#include "platform/clock.h"
 #include "world/game_state.h"
 
 namespace marrowen {

@@ -77,14 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   expect_finite(before.table);
 
   marrowen::GameState state;
-  state.scores_path = path;
-  state.score_files = &files;
   // Points from -8192 to 8191.75 in quarters, so that ties with the file's values happen.
   state.points = static_cast<float>((data[0] << 8 | data[1]) - 32768) / 4;
   state.level = static_cast<float>(data[2] % 48);
 
-  const marrowen::HighScoreUpdate update =
-      marrowen::update_high_scores(state, "Fuzz       (quit) [07-04-1998]");
+  const marrowen::HighScoreUpdate update = marrowen::update_high_scores(
+      state, "Fuzz       (quit) [07-04-1998]", marrowen::HighScoreFile{path, &files});
   expect_finite(update.table);
   if (descending(before.table) && !descending(update.table)) broken();
   if (update.save_failure) broken();

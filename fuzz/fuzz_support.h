@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/clock.h"
+#include "platform/clock.h"
 
 namespace marrowen::fuzzing {
 

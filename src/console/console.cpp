@@ -10,39 +10,6 @@
 
 namespace marrowen {
 
-ColumnFit fit_columns_of_any_text(std::string_view text, int columns) {
-  ColumnFit fit;
-  size_t i = 0;
-  // ASCII, the common case, eight bytes at a time: one column per byte.
-  const size_t ascii_limit = std::min(text.size(), static_cast<size_t>(std::max(columns, 0)));
-  while (i + 8 <= ascii_limit) {
-    uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, 8);
-    if ((word & 0x8080808080808080u) != 0) break;
-    i += 8;
-  }
-  fit.columns = static_cast<int>(i);
-  while (i < text.size()) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      if (fit.columns >= columns) break;
-      ++fit.columns;
-      ++i;
-      continue;
-    }
-    size_t next = i;
-    const int width = char_columns(next_utf8_char(text, next));
-    if (fit.columns + width > columns) break;
-    fit.columns += width;
-    i = next;
-  }
-  fit.bytes = i;
-  return fit;
-}
-
-size_t display_width(std::string_view text) {
-  return static_cast<size_t>(fit_columns(text, std::numeric_limits<int>::max()).columns);
-}
-
 std::string first_field(std::string_view line) {
   size_t i = 0;
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\n')) ++i;
@@ -83,7 +50,7 @@ void Console::print_text(std::string_view text) {
     return;
   }
   // A piece that would cross column 80 but fits on a line starts a new line.
-  if (display_width(text) <= static_cast<size_t>(kScreenWidth)) end_line();
+  if (text_columns(text) <= kScreenWidth) end_line();
   put(text, true);
 }
 

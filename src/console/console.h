@@ -11,10 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/clock.h"
 #include "console/random.h"
-#include "console/terminal.h"
 #include "console/text_width.h"
+#include "platform/clock.h"
+#include "platform/front_end_hooks.h"
+#include "platform/terminal.h"
 
 namespace marrowen {
 
@@ -29,15 +30,6 @@ struct EndOfInput : std::runtime_error {
 // opens with a double quote runs to the next one (or the end); any other runs to the first comma
 // (or the end), trailing blanks kept.
 std::string first_field(std::string_view line);
-
-// What the game asks of its front end beyond the Terminal; each part may be left empty.
-struct FrontEndHooks {
-  // A warning when the window is smaller than the game's 80 by 25 screen; empty when it fits.
-  std::function<std::string()> window_warning;
-  // Called when the end sequence begins: from then on closing the terminal ends only the input,
-  // so that the result is still entered.
-  std::function<void()> end_sequence_begins;
-};
 
 class Console {
  public:

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/byte_stream.h"
+#include "console/file_streams.h"
 
 namespace marrowen {
 

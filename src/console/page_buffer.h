@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal.h"
+#include "platform/terminal.h"
 
 namespace marrowen {
 

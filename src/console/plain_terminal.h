@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "console/byte_stream.h"
+#include "console/file_streams.h"
 #include "console/line_source.h"
 #include "console/page_buffer.h"
-#include "console/terminal.h"
+#include "platform/terminal.h"
 
 namespace marrowen {
 

@@ -114,4 +114,33 @@ size_t text_chars(std::string_view text) {
   return chars;
 }
 
+ColumnFit fit_columns_of_any_text(std::string_view text, int columns) {
+  ColumnFit fit;
+  size_t i = 0;
+  // ASCII, the common case, eight bytes at a time: one column per byte.
+  const size_t ascii_limit = std::min(text.size(), static_cast<size_t>(std::max(columns, 0)));
+  while (i + 8 <= ascii_limit) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+    i += 8;
+  }
+  fit.columns = static_cast<int>(i);
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      if (fit.columns >= columns) break;
+      ++fit.columns;
+      ++i;
+      continue;
+    }
+    size_t next = i;
+    const int width = char_columns(next_utf8_char(text, next));
+    if (fit.columns + width > columns) break;
+    fit.columns += width;
+    i = next;
+  }
+  fit.bytes = i;
+  return fit;
+}
+
 }  // namespace marrowen

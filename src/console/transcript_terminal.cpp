@@ -1,5 +1,7 @@
 #include "console/transcript_terminal.h"
 
+#include "console/text_width.h"
+
 namespace marrowen {
 
 void TranscriptTerminal::write(std::string_view text, int colour) {

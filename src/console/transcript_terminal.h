@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "console/byte_stream.h"
 #include "console/plain_terminal.h"
-#include "console/terminal.h"
+#include "platform/byte_stream.h"
+#include "platform/terminal.h"
 
 namespace marrowen {
 

@@ -66,7 +66,7 @@ void finish_command(GameState& state, Console& console) {
   }
 }
 
-int run_game_end(GameState& state, Console& console) {
+int run_game_end(GameState& state, Console& console, const HighScoreFile& high_scores) {
   console.end_sequence_begins();
   const bool cup = state.has_cup();
   if (cup) {
@@ -90,7 +90,7 @@ int run_game_end(GameState& state, Console& console) {
   console.end_line();
   wait_for_return(console, "Press RETURN for completion code and high scores");
   if (cup) show_completion(state, console);
-  const HighScoreUpdate update = update_high_scores(state, entry);
+  const HighScoreUpdate update = update_high_scores(state, entry, high_scores);
   show_high_scores(update, console);
   show_closing(state, console);
   return update.save_failure ? 1 : 0;

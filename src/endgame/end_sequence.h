@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "console/clock.h"
 #include "console/console.h"
+#include "endgame/high_scores.h"
+#include "platform/clock.h"
 #include "world/game_state.h"
 
 namespace marrowen {
@@ -24,6 +25,6 @@ bool adventure_over(const GameState& state);
 
 // Runs the whole end sequence, to the last RETURN of the closing screen, and returns the
 // program's exit status: 1 when the high scores could not be saved, else 0.
-int run_game_end(GameState& state, Console& console);
+int run_game_end(GameState& state, Console& console, const HighScoreFile& high_scores);
 
 }  // namespace marrowen

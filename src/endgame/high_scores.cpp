@@ -90,9 +90,10 @@ void insert_result(HighScoreTable& table, const HighScoreEntry& result) {
   }
 }
 
-HighScoreUpdate update_high_scores(const GameState& state, const std::string& entry_name) {
+HighScoreUpdate update_high_scores(const GameState& state, const std::string& entry_name,
+                                   const HighScoreFile& file) {
   HighScoreUpdate update;
-  ScoreFileSystem* const files = state.score_files;
+  ScoreFileSystem* const files = file.files;
   ScoreFileContents contents;  // a front end without files plays as if there were none yet
   std::string target;
   // The lock is held from the read to the replacement: another game ending now waits, then
@@ -100,7 +101,7 @@ HighScoreUpdate update_high_scores(const GameState& state, const std::string& en
   std::optional<ScoreFileLock> lock;
   if (files != nullptr) {
     // A link stays a link: the file it points to is locked, read and replaced.
-    target = files->resolve_link(state.scores_path);
+    target = files->resolve_link(file.path);
     lock.emplace(*files, target);
     contents = read_score_file(*files, target);
   }

@@ -8,11 +8,20 @@
 
 #include "console/console.h"
 #include "endgame/score_file.h"
+#include "platform/score_file_system.h"
 #include "world/game_state.h"
 
 namespace marrowen {
 
 inline constexpr std::string_view kDefaultEntryName = "MERLIN (killed by Morgana)";
+
+// Where this game's result is kept: the file (the --scores option) and the platform's calls that
+// reach it, handed from the start-up options to the end sequence. Without the calls the table
+// starts from the default entries and nothing is saved.
+struct HighScoreFile {
+  std::string path = "MARROWEN.TXT";
+  ScoreFileSystem* files = nullptr;  // the front end's; not owned
+};
 
 struct HighScoreUpdate {
   HighScoreTable table;  // as read, with the default names and the new result placed
@@ -24,11 +33,12 @@ struct HighScoreUpdate {
 // that has strictly fewer points, from entry 1 to 20; what is carried after entry 20 drops out.
 void insert_result(HighScoreTable& table, const HighScoreEntry& result);
 
-// Reads the file at state.scores_path through state.score_files, places the game's result
-// (`entry_name`, which the end sequence builds, with the points and the level) and writes the
-// file back, all under the file's lock. A result below entry 20 leaves the file untouched.
-// Without score_files the table starts empty and the result is not saved.
-HighScoreUpdate update_high_scores(const GameState& state, const std::string& entry_name);
+// Reads the file at `file.path` through `file.files`, places the game's result (`entry_name`,
+// which the end sequence builds, with the points and the level) and writes the file back, all
+// under the file's lock. A result below entry 20 leaves the file untouched. Without file calls
+// the table starts empty and the result is not saved.
+HighScoreUpdate update_high_scores(const GameState& state, const std::string& entry_name,
+                                   const HighScoreFile& file);
 
 // The table screen, then "Press RETURN". Says so when the scores could not be saved.
 void show_high_scores(const HighScoreUpdate& update, Console& console);

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "endgame/score_file_system.h"
+#include "platform/score_file_system.h"
 
 namespace marrowen {
 

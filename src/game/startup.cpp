@@ -127,8 +127,6 @@ int start_game(GameState& state, Console& console, const GameOptions& options) {
     const double now = console.clock().seconds_since_midnight();
     console.random().seed_with(static_cast<uint64_t>(now * 1e6));
   }
-  state.scores_path = options.scores_path;
-  state.score_files = options.score_files;
   // 2-4. Colour and the credit text.
   console.set_colour(7);
   WorldDataReader reader(world_data_text());
@@ -184,7 +182,7 @@ int start_game(GameState& state, Console& console, const GameOptions& options) {
     console.clear_screen();
 
     // 15. Play.
-    return run_turn_loop(state, console);
+    return run_turn_loop(state, console, HighScoreFile{options.scores_path, options.score_files});
   } catch (const EndOfInput&) {
     return 0;
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "platform/score_file_system.h"
 #include "world/game_state.h"
 #include "world/world_reader.h"
 

@@ -24,12 +24,12 @@ void obey_command(GameState& state, Console& console) {
   finish_command(state, console);
 }
 
-int run_turn_loop(GameState& state, Console& console) {
+int run_turn_loop(GameState& state, Console& console, const HighScoreFile& high_scores) {
   for (;;) {
     if (state.current_room != state.described_room) {
       // A death, a quit or the cup is noticed only here, so a player told to type L may still
       // type other commands first, and a dead player healed before this point plays on.
-      if (adventure_over(state)) return run_game_end(state, console);
+      if (adventure_over(state)) return run_game_end(state, console, high_scores);
       describe_room(state, console);
       show_status(state, console);
       run_turn_start_events(state, console);

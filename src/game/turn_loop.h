@@ -5,12 +5,14 @@
 #pragma once
 
 #include "console/console.h"
+#include "endgame/high_scores.h"
 #include "world/game_state.h"
 
 namespace marrowen {
 
 // Returns the program's exit status: 0, or 1 when the high scores could not be saved.
-int run_turn_loop(GameState& state, Console& console);
+// The end sequence keeps the result in `high_scores`.
+int run_turn_loop(GameState& state, Console& console, const HighScoreFile& high_scores);
 
 // The prompt: hit points rounded (halves up) and points, then "P>"; returns the line read.
 std::string read_command(GameState& state, Console& console);

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "console/clock.h"
 #include "console/console.h"
-#include "console/terminal.h"
 #include "game/startup.h"
+#include "platform/clock.h"
+#include "platform/terminal.h"
 
 namespace marrowen {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "console/terminal.h"
+#include "platform/terminal.h"
 
 namespace marrowen {
 

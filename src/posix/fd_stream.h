@@ -3,7 +3,7 @@
 // already there, and write(2) of whole blocks.
 #pragma once
 
-#include "console/byte_stream.h"
+#include "platform/byte_stream.h"
 
 namespace marrowen {
 

@@ -14,8 +14,8 @@
 
 #include <memory>
 
-#include "console/byte_stream.h"
 #include "console/line_source.h"
+#include "platform/byte_stream.h"
 
 namespace marrowen {
 

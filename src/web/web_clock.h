@@ -3,7 +3,7 @@
 // game's pause.
 #pragma once
 
-#include "console/clock.h"
+#include "platform/clock.h"
 
 namespace marrowen {
 

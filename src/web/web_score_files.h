@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "endgame/score_file_system.h"
+#include "platform/score_file_system.h"
 
 namespace marrowen {
 

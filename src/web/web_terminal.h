@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "console/terminal.h"
+#include "platform/terminal.h"
 
 namespace marrowen {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "console/terminal.h"
+#include "platform/terminal.h"
 #include "windows/console_session.h"
 
 namespace marrowen {

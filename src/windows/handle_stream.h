@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "console/byte_stream.h"
+#include "platform/byte_stream.h"
 
 namespace marrowen {
 

@@ -1,7 +1,7 @@
 // The real clock of a Windows system: local time and sleeping.
 #pragma once
 
-#include "console/clock.h"
+#include "platform/clock.h"
 
 namespace marrowen {
 

@@ -12,8 +12,6 @@
 
 namespace marrowen {
 
-class ScoreFileSystem;  // the platform's file calls for the high scores (endgame/)
-
 // Item and monster numbers that the rules name.
 namespace item {
 inline constexpr int kNothing = 0;
@@ -108,11 +106,6 @@ struct GameState {
   std::string player_name;
   std::string scroll_answer;
   std::string command;
-
-  // Where the high scores are kept (the --scores option); the end sequence reads and writes it.
-  std::string scores_path = "MARROWEN.TXT";
-  // How to reach that file on this platform, handed in by the front end; not owned.
-  ScoreFileSystem* score_files = nullptr;
 
   // The monster of the last KILL; the end sequence names it as the killer.
   float foe = 0;

@@ -28,13 +28,13 @@ bool contains(const std::vector<std::string>& lines, std::string_view text) {
 struct EndGame : ::testing::Test {
   EndGame() {
     game.state.described_room = game.state.current_room;
-    game.state.scores_path = directory + "/MARROWEN.TXT";
+    game.high_scores.path = directory + "/MARROWEN.TXT";
   }
   ~EndGame() override { testing::remove_directory(directory); }
 
   // Runs the end sequence with no input left, so every "Press RETURN" meets the end of input.
-  int end() { return run_game_end(game.state, game.console); }
-  std::string score_file() const { return testing::read_file(game.state.scores_path); }
+  int end() { return run_game_end(game.state, game.console, game.high_scores); }
+  std::string score_file() const { return testing::read_file(game.high_scores.path); }
 
   std::string directory = testing::make_temporary_directory();
   TestGame game;

@@ -48,11 +48,9 @@ struct HighScores : ::testing::Test {
   }
   HighScoreUpdate enter(const std::string& name, float points, float level = 1) {
     GameState state;
-    state.scores_path = path;
-    state.score_files = &files;
     state.points = points;
     state.level = level;
-    return update_high_scores(state, name);
+    return update_high_scores(state, name, HighScoreFile{path, &files});
   }
   std::vector<std::string> names_in_file() {
     const HighScoreTable table = read_score_file(files, path).table;
@@ -215,10 +213,8 @@ TEST_F(HighScores, FilesThatCannotBeWrittenSayWhy) {
 #endif
   for (const Case& c : cases) {
     GameState state;
-    state.scores_path = c.path;
-    state.score_files = &files;
     state.points = 10;
-    const HighScoreUpdate update = update_high_scores(state, "Ann");
+    const HighScoreUpdate update = update_high_scores(state, "Ann", HighScoreFile{c.path, &files});
     EXPECT_FALSE(update.written) << c.what;
     ASSERT_TRUE(update.save_failure) << c.what;
     EXPECT_NE(update.save_failure->find(c.reason), std::string::npos) << *update.save_failure;

@@ -54,11 +54,9 @@ struct ScoreFileSafety : ::testing::Test {
   HighScoreUpdate enter(const std::string& name, float points, const std::string& at,
                         ScoreFileSystem& through) const {
     GameState state;
-    state.scores_path = at;
-    state.score_files = &through;
     state.points = points;
     state.level = 2;
-    return update_high_scores(state, name);
+    return update_high_scores(state, name, HighScoreFile{at, &through});
   }
   HighScoreUpdate enter(const std::string& name, float points) {
     return enter(name, points, path, files);

@@ -171,9 +171,9 @@ TEST(Prompt, RoundsHitPointsHalvesUp) {
 TEST(TurnLoop, EndsWhereTheNextDescriptionWouldBegin) {
   TestGame game;
   const std::string directory = testing::make_temporary_directory();
-  game.state.scores_path = directory + "/MARROWEN.TXT";
+  game.high_scores.path = directory + "/MARROWEN.TXT";
   for (const char* line : {"QUIT", "SC", "L"}) game.terminal.add_input(line);
-  EXPECT_EQ(run_turn_loop(game.state, game.console), 0);
+  EXPECT_EQ(run_turn_loop(game.state, game.console, game.high_scores), 0);
   const auto lines = game.printed();
   testing::remove_directory(directory);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "You are in the courtyard of a castle"), 1);

@@ -17,7 +17,7 @@ ScreenRow to_screen_row(const PageBuffer::Row& row) {
 int ScreenRow::colour_of(std::string_view piece) const {
   const size_t at = text.find(piece);
   if (at == std::string::npos) return -1;
-  const size_t column = display_width(std::string_view(text).substr(0, at));
+  const size_t column = static_cast<size_t>(text_columns(std::string_view(text).substr(0, at)));
   return column < colours.size() ? colours[column] : -1;
 }
 
@@ -75,9 +75,8 @@ void RecordingTerminal::forget() {
 
 TestGame::TestGame(std::string_view name, std::string_view scroll_answer) {
   load_new_game(state, name, scroll_answer);
-  // The end sequence keeps its scores in real files, as the game does.
   static PlatformScoreFiles score_files;
-  state.score_files = &score_files;
+  high_scores.files = &score_files;
 }
 
 std::vector<std::string> TestGame::printed() {

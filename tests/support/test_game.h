@@ -9,11 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "console/clock.h"
 #include "console/console.h"
 #include "console/page_buffer.h"
 #include "console/random.h"
-#include "console/terminal.h"
+#include "endgame/high_scores.h"
+#include "platform/clock.h"
+#include "platform/terminal.h"
 #include "world/game_state.h"
 
 namespace marrowen::testing {
@@ -154,6 +155,8 @@ struct TestGame {
   std::vector<std::string> printed();
 
   GameState state;
+  // The end sequence keeps its scores in real files, as the game does.
+  HighScoreFile high_scores;
   RecordingTerminal terminal;
   FakeClock clock;
   RandomSource random{12345};

@@ -1,4 +1,4 @@
-#include "console/byte_stream.h"
+#include "console/file_streams.h"
 
 namespace marrowen {
 

@@ -1,0 +1,26 @@
+// Where the line-by-line back ends get their bytes and where they put them. A front end hands in
+// its own (file descriptors on POSIX, console handles on Windows); console/file_streams.h has
+// stdio ones for the tests, the fuzzers and any front end that has nothing better.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace marrowen {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads at least one byte and at most `size` into `buffer`, waiting for them; 0 at the end of
+  // the input (or when it cannot be read any more).
+  virtual size_t read(char* buffer, size_t size) = 0;
+};
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Writes all of `bytes`, or as much as the other side takes before it goes away.
+  virtual void write(std::string_view bytes) = 0;
+};
+
+}  // namespace marrowen
