@@ -14,7 +14,7 @@ import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {gzipSync} from 'node:zlib';
 
-import {launchBrowser, serveSite} from './site.mjs';
+import {engines, launchBrowser, serveSite} from './site.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const siteDir = path.resolve(process.env.MARROWEN_SITE ?? path.join(root, 'build-web/web'));
@@ -157,20 +157,22 @@ function tableNames(rows) {
       .map((match) => match[1].slice(0, 38).trim());
 }
 
-describe('the game in a browser', () => {
+for (const engine of engines) describe(`the game in ${engine}`, () => {
   let site;
   let browser;
   const figures = {};
+  const engineArtefacts = path.join(artefacts, engine);
 
   before(async () => {
-    mkdirSync(artefacts, {recursive: true});
+    mkdirSync(engineArtefacts, {recursive: true});
     site = await serveSite(siteDir);
-    browser = await launchBrowser();
+    browser = await launchBrowser({engine});
   });
 
   after(async () => {
-    writeFileSync(path.join(artefacts, 'figures.json'), `${JSON.stringify(figures, null, 2)}\n`);
-    console.log('figures:', JSON.stringify(figures));
+    writeFileSync(
+        path.join(engineArtefacts, 'figures.json'), `${JSON.stringify(figures, null, 2)}\n`);
+    console.log(`figures in ${engine}:`, JSON.stringify(figures));
     await browser?.close();
     await site?.close();
   });
@@ -203,7 +205,7 @@ describe('the game in a browser', () => {
         // The blinking cells are covered in one half of the period and shown in the other.
         const hidden = await page.waitForFunction(() => window.marrowen.blinker.hiddenCells > 0);
         assert.ok(await hidden.jsonValue());
-        await page.screenshot({path: path.join(artefacts, 'fight.png')});
+        await page.screenshot({path: path.join(engineArtefacts, 'fight.png')});
         await page.waitForFunction(() => window.marrowen.blinker.hiddenCells === 0);
       } else if (line === 'n') {
         const caps = await cellsOf(page, 'CAPS LOCK');
@@ -219,7 +221,7 @@ describe('the game in a browser', () => {
     assert.ok(spoken.some((entry) => /P>SC\nYou require/.test(entry)), spoken.join('|'));
     assert.ok(spoken.some((entry) => /^ 1 \. Ann .* 1 +5$/m.test(entry)), spoken.join('|'));
     assert.equal(await page.evaluate(() => window.marrowen.exitStatus), 0);
-    await page.screenshot({path: path.join(artefacts, 'closing.png')});
+    await page.screenshot({path: path.join(engineArtefacts, 'closing.png')});
     figures.answerMedianMs = median(await page.evaluate(() => window.marrowen.answerMs));
     assert.deepEqual(page.problems, []);
     await page.close();
@@ -299,8 +301,8 @@ describe('the game in a browser', () => {
     const page = await browser.newPage();
     const files = [];
     page.on('response', (response) => {
-      const {pathname} = new URL(response.url());
-      if (response.status() === 200) files.push(pathname === '/' ? '/index.html' : pathname);
+      const {origin, pathname} = new URL(response.url());
+      if (response.status() === 200 && `${origin}/` === site.url) files.push(pathname === '/' ? '/index.html' : pathname);
     });
     await page.goto(`${site.url}?seed=1&nopause`);
     await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
@@ -334,13 +336,16 @@ describe('the game in a browser', () => {
       };
       requestAnimationFrame(frame);
     });
-    const busyBefore = (await game.metrics()).TaskDuration;
+    // The main thread's busy time is a figure of Chromium's DevTools protocol only.
+    const busy = async () => (engine === 'chromium' ? (await game.metrics()).TaskDuration : 0);
+    const busyBefore = await busy();
     const started = Date.now();
     await typeLine(game, lines[41]);
     figures.pausedAnswerMs = Date.now() - started;
     // The main thread's work meanwhile: the game's answer, the frames and the blink.
-    figures.busyDuringPauseMs =
-        Math.round(((await game.metrics()).TaskDuration - busyBefore) * 1000);
+    if (engine === 'chromium') {
+      figures.busyDuringPauseMs = Math.round(((await busy()) - busyBefore) * 1000);
+    }
     const gaps = await game.evaluate(() => window.frameGaps);
     figures.framesDuringPause = gaps.length;
     figures.longestFrameGapMs = Math.max(...gaps);
