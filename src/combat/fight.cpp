@@ -197,7 +197,7 @@ void end_fight(GameState& state, Console& console, const FightState& fight) {
     state.hit_points = stored_sum(state.hit_points, -1);
     return;
   }
-  if (state.is_dead()) state.game_over = 1;
+  if (state.is_dead()) state.game_over = GameOver::kDied;
   const double gain = draw_level_gain(state, console.random());
   // Killed below 1 while the ticks go on only above 0: a foe left between 0 and 1 by a tick
   // that killed the player dies too.

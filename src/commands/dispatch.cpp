@@ -189,10 +189,10 @@ void caps_lock_check(GameState& state, Console& console) {
   }
 }
 
-// 42. Keeps game_over in step with the hit points; a quit (2) stays.
+// 42. Keeps game_over in step with the hit points; a quit stays.
 void death_check(GameState& state, Console&) {
-  if (!state.is_dead() && state.game_over == 1) state.game_over = 0;
-  if (state.is_dead() && state.game_over == 0) state.game_over = 1;
+  if (!state.is_dead() && state.game_over == GameOver::kDied) state.game_over = GameOver::kPlaying;
+  if (state.is_dead() && state.game_over == GameOver::kPlaying) state.game_over = GameOver::kDied;
 }
 
 struct Stage {

@@ -48,18 +48,22 @@ std::string entry_name(const GameState& state, const Date& date) {
   const int columns = text_columns(name);
   if (columns < kEntryNameColumns)
     name.append(static_cast<size_t>(kEntryNameColumns - columns), ' ');
-  if (state.game_over == 1) name += killer_tag(state);
-  if (state.game_over == 2) name += " (quit)";
+  if (state.game_over == GameOver::kDied) name += killer_tag(state);
+  if (state.game_over == GameOver::kQuit) name += " (quit)";
   if (state.knight) name += " <Kn>";
   if (state.immortal) name += " <Imm>";
   if (state.has_cup()) name += cup_tag(state);
   return name + date_tag(date);
 }
 
-bool adventure_over(const GameState& state) { return state.game_over != 0 || state.has_cup(); }
+bool adventure_over(const GameState& state) {
+  return state.game_over != GameOver::kPlaying || state.has_cup();
+}
 
 void finish_command(GameState& state, Console& console) {
-  if (line_is(state.command, "QUIT") && state.game_over == 0) state.game_over = 2;
+  if (line_is(state.command, "QUIT") && state.game_over == GameOver::kPlaying) {
+    state.game_over = GameOver::kQuit;
+  }
   if (adventure_over(state) && state.described_room == state.current_room) {
     console.set_colour(7);
     console.print_line("That is the end of your adventure. Type L and then press RETURN");
@@ -81,8 +85,8 @@ int run_game_end(GameState& state, Console& console, const HighScoreFile& high_s
   console.print_text(" (");
   console.print_number(state.points);
   console.print_line(" points)");
-  if (state.game_over == 1) console.print_line("You died.");
-  if (state.game_over == 2) console.print_line("You quit.");
+  if (state.game_over == GameOver::kDied) console.print_line("You died.");
+  if (state.game_over == GameOver::kQuit) console.print_line("You quit.");
   if (cup) console.print_line("Quest Completed!");
   const std::string entry = entry_name(state, console.clock().today());
 

@@ -50,7 +50,7 @@ void read_player_settings(GameState& state, Console& console) {
 }
 
 void set_player_start(GameState& state) {
-  state.game_over = 0;
+  state.game_over = GameOver::kPlaying;
   state.hit_points = 100;
   state.level = 1;
   state.hit_roll = 0;

@@ -74,6 +74,10 @@ inline constexpr std::string_view kTitle = "Marrowen";
 inline constexpr std::string_view kVersionPiece = " " MARROWEN_VERSION " ";
 inline constexpr int kCreditYear = 2026;
 
+// How the adventure stands: a quit stays a quit, a death is undone when the player is healed
+// before the end is noticed.
+enum class GameOver : unsigned char { kPlaying, kDied, kQuit };
+
 struct GameState {
   // The maker's name, spelt by the first values of the world data.
   std::string credit;
@@ -95,7 +99,7 @@ struct GameState {
   float armour = 0;
   bool knight = false;
   bool immortal = false;  // the developer mode
-  float game_over = 0;    // 0 playing, 1 died, 2 quit
+  GameOver game_over = GameOver::kPlaying;
   std::array<float, kItemCount + 1> carried{};
   float hits_for = 0;
   float hits_against = 0;

@@ -348,7 +348,7 @@ TEST(FightEnd, KillingTheElfScoresOnTheLineOfGotHim) {
   EXPECT_EQ(game.state.hit_points, 98);
   EXPECT_EQ(game.state.hits_for, 2);
   EXPECT_EQ(game.state.hits_against, 1);
-  EXPECT_EQ(game.state.game_over, 0);
+  EXPECT_EQ(game.state.game_over, GameOver::kPlaying);
 }
 
 // The ticks stop at 0 hit points, the kill counts below 1: the elf left at 0.5 by the tick that
@@ -362,7 +362,7 @@ TEST(FightEnd, AFoeLeftBelowOneDiesWithThePlayer) {
   const Lines lines = texts(game.fight({hit(1000), hit(1000), kMiss}));
   EXPECT_EQ(lines, (Lines{"You hit him.", "He slaps you.", "Got him! You score  15  points.",
                           "You rise a level!"}));
-  EXPECT_EQ(game.state.game_over, 1);
+  EXPECT_EQ(game.state.game_over, GameOver::kDied);
   EXPECT_EQ(game.state.points, 55);
   EXPECT_EQ(game.state.level, 2);
   EXPECT_EQ(game.state.hit_points, 8.25f);
@@ -393,18 +393,19 @@ TEST(FightEnd, APlayerKilledInATickCanStillPanic) {
   struct Case {
     int p;
     Lines printed;
-    float game_over, hit_points, level;
+    GameOver game_over;
+    float hit_points, level;
   };
   const Case cases[] = {
       {.p = 8,
        .printed = {"He slaps you.", "You PANIC and attempt to flee!", "You rise a level!",
                    "You rise another level!"},
-       .game_over = 1,
+       .game_over = GameOver::kDied,
        .hit_points = -2 + 10.25f + 14.25f,
        .level = 3},
       {.p = 0,
        .printed = {"He slaps you.", "You PANIC and attempt to flee!", "You wimp out! Lose 1HP"},
-       .game_over = 0,
+       .game_over = GameOver::kPlaying,
        .hit_points = -3,
        .level = 1},
   };

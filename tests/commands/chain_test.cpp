@@ -257,34 +257,37 @@ TEST(CommandChain, EmptyLineStillRunsTheStagesWithoutAWord) {
                    "You eat the fish - pity there were no chips..."}));
   // 3 - 4 + 45: dead for a moment, alive at the death check.
   EXPECT_EQ(game.state.hit_points, 44);
-  EXPECT_EQ(game.state.game_over, 0);
+  EXPECT_EQ(game.state.game_over, GameOver::kPlaying);
   EXPECT_EQ(game.dispatch(""),
             (Lines{"It's not sensible to be underwater without a diving suit.",
                    "You are underwater without a diving suit - you suffer 4HPs damage!"}));
   game.state.hit_points = 2;
   game.dispatch("");
   EXPECT_EQ(game.state.hit_points, -2);
-  EXPECT_EQ(game.state.game_over, 1);
+  EXPECT_EQ(game.state.game_over, GameOver::kDied);
 }
 
 TEST(CommandChain, DeathCheckKeepsGameOverInStepWithHitPoints) {
   struct Case {
     float hit_points;
-    float before;
-    float after;
+    GameOver before;
+    GameOver after;
   };
   const Case cases[] = {
-      {.hit_points = 0, .before = 0, .after = 1},    {.hit_points = -3, .before = 0, .after = 1},
-      {.hit_points = 0.5f, .before = 0, .after = 0}, {.hit_points = 5, .before = 1, .after = 0},
-      {.hit_points = 0, .before = 1, .after = 1},    {.hit_points = 5, .before = 2, .after = 2},
-      {.hit_points = -1, .before = 2, .after = 2}};
+      {.hit_points = 0, .before = GameOver::kPlaying, .after = GameOver::kDied},
+      {.hit_points = -3, .before = GameOver::kPlaying, .after = GameOver::kDied},
+      {.hit_points = 0.5f, .before = GameOver::kPlaying, .after = GameOver::kPlaying},
+      {.hit_points = 5, .before = GameOver::kDied, .after = GameOver::kPlaying},
+      {.hit_points = 0, .before = GameOver::kDied, .after = GameOver::kDied},
+      {.hit_points = 5, .before = GameOver::kQuit, .after = GameOver::kQuit},
+      {.hit_points = -1, .before = GameOver::kQuit, .after = GameOver::kQuit}};
   for (const Case& c : cases) {
     CommandGame game;
     game.in(room::kEmptyRoad);
     game.state.hit_points = c.hit_points;
     game.state.game_over = c.before;
     game.dispatch("");
-    EXPECT_EQ(game.state.game_over, c.after) << c.hit_points << " " << c.before;
+    EXPECT_EQ(game.state.game_over, c.after) << c.hit_points << " " << static_cast<int>(c.before);
   }
 }
 

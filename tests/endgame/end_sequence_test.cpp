@@ -43,24 +43,30 @@ struct EndGame : ::testing::Test {
 TEST_F(EndGame, QuitOnlyAsTheWholeLineAndTheNoticeWhileTheEndHolds) {
   struct Case {
     const char* line;
-    float game_over_before;
-    float game_over_after;
+    GameOver game_over_before;
+    GameOver game_over_after;
   };
   const Case cases[] = {
-      {.line = "QUIT", .game_over_before = 0, .game_over_after = 2},
-      {.line = "quit", .game_over_before = 0, .game_over_after = 0},
-      {.line = "QUIT NOW", .game_over_before = 0, .game_over_after = 0},
-      {.line = "QUIT ", .game_over_before = 0, .game_over_after = 0},
+      {.line = "QUIT", .game_over_before = GameOver::kPlaying, .game_over_after = GameOver::kQuit},
+      {.line = "quit",
+       .game_over_before = GameOver::kPlaying,
+       .game_over_after = GameOver::kPlaying},
+      {.line = "QUIT NOW",
+       .game_over_before = GameOver::kPlaying,
+       .game_over_after = GameOver::kPlaying},
+      {.line = "QUIT ",
+       .game_over_before = GameOver::kPlaying,
+       .game_over_after = GameOver::kPlaying},
       {.line = "QUIT",
-       .game_over_before = 1,
-       .game_over_after = 1},  // a death is not turned into a quit
+       .game_over_before = GameOver::kDied,
+       .game_over_after = GameOver::kDied},  // a death is not turned into a quit
   };
   for (const Case& c : cases) {
     game.state.game_over = c.game_over_before;
-    game.state.hit_points = c.game_over_before == 1 ? 0 : 100;
+    game.state.hit_points = c.game_over_before == GameOver::kDied ? 0 : 100;
     const auto lines = game.obey(c.line);
     EXPECT_EQ(game.state.game_over, c.game_over_after) << c.line;
-    EXPECT_EQ(contains(lines, kEndNotice), c.game_over_after != 0) << c.line;
+    EXPECT_EQ(contains(lines, kEndNotice), c.game_over_after != GameOver::kPlaying) << c.line;
   }
 }
 
@@ -68,7 +74,7 @@ TEST_F(EndGame, TheCupAloneEndsTheAdventureButAMoveGetsNoNotice) {
   game.state.carried[item::kCup] = 1;
   EXPECT_TRUE(contains(game.obey("SC"), kEndNotice));
   game.state.carried[item::kCup] = 0;
-  game.state.game_over = 2;
+  game.state.game_over = GameOver::kQuit;
   const auto lines = game.obey("N");  // the player walks on: the end sequence starts at once
   EXPECT_NE(game.state.current_room, game.state.described_room);
   EXPECT_FALSE(contains(lines, kEndNotice));
@@ -77,7 +83,7 @@ TEST_F(EndGame, TheCupAloneEndsTheAdventureButAMoveGetsNoNotice) {
 TEST(EntryName, TagsInTheirOrder) {
   struct Case {
     const char* name;  // as typed; start-up appends one blank
-    float game_over = 0;
+    GameOver game_over = GameOver::kPlaying;
     float foe = 0;
     bool knight = false;
     bool immortal = false;
@@ -88,26 +94,26 @@ TEST(EntryName, TagsInTheirOrder) {
   };
   const Case cases[] = {
       {.name = "ARTHUR",
-       .game_over = 1,
+       .game_over = GameOver::kDied,
        .foe = 17,
        .knight = true,
        .hit_points = 0,
        .entry = "ARTHUR     (killed by the evil cl) <Kn> [07-04-98]"},
       {.name = "Al",
-       .game_over = 2,
+       .game_over = GameOver::kQuit,
        .date = {12, 31, 2000},
        .entry = "Al         (quit) [12-31-00]"},
       {.name = "Guinevere",
-       .game_over = 2,
+       .game_over = GameOver::kQuit,
        .date = {1, 2, 2026},
        .entry = "Guinevere  (quit) [01-02-26]"},
       {.name = "Lancelot du Lac",
-       .game_over = 1,
+       .game_over = GameOver::kDied,
        .hit_points = -3,
        .date = {3, 9, 2009},
        .entry = "Lancelot du Lac  (killed by ) [03-09-09]"},
       {.name = "Kay",
-       .game_over = 1,
+       .game_over = GameOver::kDied,
        .foe = 1,
        .knight = true,
        .immortal = true,
@@ -124,8 +130,10 @@ TEST(EntryName, TagsInTheirOrder) {
        .hit_points = 3.5f,
        .entry = "Bors       (cup  4 H ) [07-04-98]"},
       // Padded by columns, not bytes: the accented name lines up with the plain one.
-      {.name = "Renee", .game_over = 2, .entry = "Renee      (quit) [07-04-98]"},
-      {.name = "Ren\u00e9e", .game_over = 2, .entry = "Ren\u00e9e      (quit) [07-04-98]"},
+      {.name = "Renee", .game_over = GameOver::kQuit, .entry = "Renee      (quit) [07-04-98]"},
+      {.name = "Ren\u00e9e",
+       .game_over = GameOver::kQuit,
+       .entry = "Ren\u00e9e      (quit) [07-04-98]"},
   };
   for (const Case& c : cases) {
     TestGame ending(c.name);
@@ -140,7 +148,7 @@ TEST(EntryName, TagsInTheirOrder) {
 }
 
 TEST_F(EndGame, SummaryOfADeathWithTheCup) {
-  game.state.game_over = 1;
+  game.state.game_over = GameOver::kDied;
   game.state.foe = 1;
   game.state.hit_points = -2;
   game.state.level = 3;
@@ -172,7 +180,7 @@ TEST_F(EndGame, SummaryOfADeathWithTheCup) {
 }
 
 TEST_F(EndGame, AQuitShowsNoCompletionScreen) {
-  game.state.game_over = 2;
+  game.state.game_over = GameOver::kQuit;
   game.state.points = 40;
   EXPECT_EQ(end(), 0);
   const auto lines = game.terminal.lines();
