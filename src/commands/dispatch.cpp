@@ -181,11 +181,22 @@ void developer_step(GameState& state, Console& console) {
   if (state.immortal) run_developer_commands(state, console);
 }
 
+// An empty line, then "Please use CAPS LOCK throughout this game." with CAPS LOCK blinking.
+void show_caps_lock_notice(Console& console) {
+  console.end_line();
+  console.print_text("Please use ");
+  console.set_colour(25);
+  console.print_text("CAPS LOCK");
+  console.set_colour(7);
+  console.print_text(" throughout this game.");
+  console.end_line();
+}
+
 // 41. On the line as the stages before have left it.
 void caps_lock_check(GameState& state, Console& console) {
   const std::string& line = state.command;
   if (std::any_of(line.begin(), line.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
-    show_caps_lock_notice(state, console);
+    show_caps_lock_notice(console);
   }
 }
 
@@ -256,16 +267,6 @@ constexpr bool numbered_in_order() {
 static_assert(numbered_in_order(), "the stages must stand in the order of their numbers");
 
 }  // namespace
-
-void show_caps_lock_notice(GameState&, Console& console) {
-  console.end_line();
-  console.print_text("Please use ");
-  console.set_colour(25);
-  console.print_text("CAPS LOCK");
-  console.set_colour(7);
-  console.print_text(" throughout this game.");
-  console.end_line();
-}
 
 void dispatch_command(GameState& state, Console& console) {
   for (const Stage& stage : kStages) stage.run(state, console);

@@ -9,7 +9,4 @@ namespace marrowen {
 // Runs the whole chain on state.command.
 void dispatch_command(GameState& state, Console& console);
 
-// An empty line, then "Please use CAPS LOCK throughout this game." with CAPS LOCK blinking.
-void show_caps_lock_notice(GameState& state, Console& console);
-
 }  // namespace marrowen

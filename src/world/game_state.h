@@ -96,6 +96,8 @@ struct GameState {
   float level = 0;
   float points = 0;
   float hit_roll = 0;
+  // Derived from what is carried, never set on its own: compute_armour works it out at the start
+  // of every command pass and before each of the foe's blows in a fight.
   float armour = 0;
   bool knight = false;
   bool immortal = false;  // the developer mode
