@@ -37,10 +37,15 @@ constexpr std::array<Lock, kLockCount> kLocks = {{
 
 }  // namespace
 
-void open_lock(GameState& state, Console& console, int number) {
-  if (number < 1 || number > kLockCount) return;
+bool lock_opens_here(const GameState& state, int number) {
+  if (number < 1 || number > kLockCount) return false;
   const Lock& lock = kLocks[static_cast<size_t>(number - 1)];
-  if (!state.carries(lock.key) || state.current_room != lock.room) return;
+  return state.carries(lock.key) && state.current_room == lock.room;
+}
+
+void open_lock(GameState& state, Console& console, int number) {
+  if (!lock_opens_here(state, number)) return;
+  const Lock& lock = kLocks[static_cast<size_t>(number - 1)];
   Room& room = state.rooms[static_cast<size_t>(lock.room)];
   if (lock.exit != 0)
     room.exits[static_cast<size_t>(lock.exit)] = static_cast<float>(lock.leads_to);

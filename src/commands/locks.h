@@ -10,8 +10,11 @@ namespace marrowen {
 
 inline constexpr int kLockCount = 9;
 
-// Opens lock `number` (1..9) when the player stands in its room and carries its key; otherwise
-// nothing happens and nothing is said. The caller has matched UNLOCK.
+// Whether lock `number` (1..9) would open now: the player stands in its room with its key.
+bool lock_opens_here(const GameState& state, int number);
+
+// Opens lock `number` (1..9) when lock_opens_here(); otherwise nothing happens and nothing is
+// said. The caller has matched UNLOCK.
 void open_lock(GameState& state, Console& console, int number);
 
 }  // namespace marrowen

@@ -58,6 +58,11 @@ constexpr std::array<Scroll, kScrollCount> kScrolls = {{
      make_key_appear},
 }};
 
+// A scroll is recited by its whole command line, and only while it is carried.
+bool recites(const GameState& state, std::string_view line, const Scroll& scroll) {
+  return line == scroll.line && state.carries(scroll.item);
+}
+
 }  // namespace
 
 void refuse_recital(GameState& state, Console& console) {
@@ -66,9 +71,16 @@ void refuse_recital(GameState& state, Console& console) {
   state.command.clear();
 }
 
+bool can_recite(const GameState& state, std::string_view line) {
+  for (const Scroll& scroll : kScrolls) {
+    if (recites(state, line, scroll)) return true;
+  }
+  return false;
+}
+
 void recite_scroll(GameState& state, Console& console) {
   for (const Scroll& scroll : kScrolls) {
-    if (state.command != scroll.line || !state.carries(scroll.item)) continue;
+    if (!recites(state, state.command, scroll)) continue;
     console.print_text(scroll.message);
     console.end_line();
     state.carried[static_cast<size_t>(scroll.item)] = 0;

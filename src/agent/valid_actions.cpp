@@ -1,0 +1,328 @@
+#include "agent/valid_actions.h"
+
+#include "commands/line_tests.h"
+#include "commands/locks.h"
+#include "commands/scrolls.h"
+#include "console/numbers.h"
+#include "devmode/developer.h"
+#include "world/room_map.h"
+
+// A candidate is valid when its line sets off something in the command chain, or in the
+// finishing of the command, that the empty line does not. The empty line itself runs every stage
+// that looks at no line: the guards of the room, the food that is eaten on any line, the
+// developer step, the death check. So a candidate is compared with that, stage by stage:
+//
+// - A monster that blocks the line's prefix stops it with a message and empties the line, which
+//   then goes on as the empty line does: valid, unless the prefix is empty and the empty line is
+//   stopped in the same way (then nothing is valid at all).
+// - A line that opens with the verb of the room's notice or person shows its text.
+// - Each verb family has its own test below. A move is the subtle one: the guards may send the
+//   player back with the very messages the empty line gets in the room he stands in, and the
+//   developer step of a name not yet confirmed undoes every move of the line.
+
+namespace marrowen {
+
+namespace {
+
+// The candidates' texts, spelt once at compile time so that the list hands out views of them.
+struct Text {
+  std::array<char, 16> chars{};
+  size_t size = 0;
+};
+
+constexpr Text spell(std::string_view word, int number = 0) {
+  Text text;
+  for (const char c : word) text.chars[text.size++] = c;
+  if (number > 0) {
+    text.chars[text.size++] = ' ';
+    if (number >= 10) text.chars[text.size++] = static_cast<char>('0' + number / 10);
+    text.chars[text.size++] = static_cast<char>('0' + number % 10);
+  }
+  return text;
+}
+
+// Who can say what a line sets off, and with which number.
+enum class Verb {
+  kNorth,
+  kSouth,
+  kWest,
+  kEast,
+  kUp,
+  kLook,
+  kGet,
+  kRead,
+  kTalk,
+  kUnlock,
+  kEat,
+  kStats,
+  kConsider,
+  kReturn,
+  kHelp,
+  kQuit,
+  kDrop,
+  kKill,
+  kExamine,
+  kRecite,
+};
+
+struct Candidate {
+  Text text;
+  Verb verb;
+  int number;  // the item number of DROP, KILL and EX
+};
+
+constexpr std::array<Candidate, kCandidateActionCount> make_candidates() {
+  std::array<Candidate, kCandidateActionCount> rows{};
+  size_t n = 0;
+  constexpr std::array<std::pair<std::string_view, Verb>, 16> kWords = {{
+      {"N", Verb::kNorth},
+      {"S", Verb::kSouth},
+      {"W", Verb::kWest},
+      {"E", Verb::kEast},
+      {"U", Verb::kUp},
+      {"L", Verb::kLook},
+      {"GET", Verb::kGet},
+      {"READ", Verb::kRead},
+      {"TALK", Verb::kTalk},
+      {"UNLOCK", Verb::kUnlock},
+      {"EAT", Verb::kEat},
+      {"SC", Verb::kStats},
+      {"CON", Verb::kConsider},
+      {"REC", Verb::kReturn},
+      {"HELP", Verb::kHelp},
+      {"QUIT", Verb::kQuit},
+  }};
+  for (const auto& [word, verb] : kWords) rows[n++] = {spell(word), verb, 0};
+  constexpr std::array<std::pair<std::string_view, Verb>, 3> kNumbered = {{
+      {"DROP", Verb::kDrop},
+      {"KILL", Verb::kKill},
+      {"EX", Verb::kExamine},
+  }};
+  for (const auto& [word, verb] : kNumbered) {
+    for (int i = 1; i <= kItemCount; ++i) rows[n++] = {spell(word, i), verb, i};
+  }
+  for (const std::string_view line : {"RECITE RED", "RECITE BLUE", "RECITE GREEN", "RECITE WHITE",
+                                      "RECITE PINK", "RECITE PURPLE"}) {
+    rows[n++] = {spell(line), Verb::kRecite, 0};
+  }
+  return rows;
+}
+
+constexpr std::array<Candidate, kCandidateActionCount> kCandidates = make_candidates();
+
+constexpr std::array<std::string_view, kCandidateActionCount> make_views() {
+  std::array<std::string_view, kCandidateActionCount> views{};
+  for (size_t i = 0; i < kCandidates.size(); ++i) {
+    views[i] = std::string_view(kCandidates[i].text.chars.data(), kCandidates[i].text.size);
+  }
+  return views;
+}
+
+constexpr std::array<std::string_view, kCandidateActionCount> kViews = make_views();
+
+// The messages of the guards that a line's stay in a room sets off, as bits.
+enum Said : unsigned {
+  kOffTheMap = 1,
+  kNotUnderwater = 2,
+  kTooDark = 4,
+  kUnderwaterDamage = 8,
+};
+
+// Where the guards (and the way out of room 0) leave the player who stands in `room` after the
+// moves of the line, and what they say on the way.
+struct Landing {
+  unsigned said = 0;
+  float room = 0;
+};
+
+bool underwater_without_suit(const GameState& state, float room) {
+  return state.room(room).feature == kFeatureUnderwater && !state.carries(item::kDivingSuit);
+}
+bool dark_without_light(const GameState& state, float room) {
+  return state.room(room).feature == kFeatureDark && !state.carries(item::kLantern);
+}
+
+Landing land(const GameState& state, float room) {
+  Landing landing{0, room};
+  const float back = state.described_room;
+  if (!is_on_the_map(landing.room)) {
+    landing.said |= kOffTheMap;
+    landing.room = back;
+  }
+  if (underwater_without_suit(state, landing.room)) {
+    landing.said |= kNotUnderwater;
+    landing.room = back;
+  }
+  if (dark_without_light(state, landing.room)) {
+    landing.said |= kTooDark;
+    landing.room = back;
+  }
+  if (underwater_without_suit(state, landing.room)) landing.said |= kUnderwaterDamage;
+  if (landing.room == 0) landing.room = 1;
+  return landing;
+}
+
+// What a line finds at the prompt, worked out once for all candidates.
+struct Moment {
+  const GameState& state;
+  const RandomSource& random;
+  const Room& room;
+  int monster;            // the room's monster, 0 for none
+  std::string_view verb;  // of the room's notice or person; empty for none
+  bool marker_undoes;     // immortal under a name not yet confirmed: this line ends the mode
+  Landing stay;           // the empty line's guards
+};
+
+// The room the player stands in once the developer step has run.
+float settled(const Moment& m, const Landing& landing) {
+  return m.marker_undoes ? m.state.described_room : landing.room;
+}
+
+// A move to `room`: valid when the guards say something else than they say to the empty line,
+// or leave the player somewhere else.
+bool move_counts(const Moment& m, float room) {
+  if (room == m.state.current_room) return false;  // a wall
+  const Landing landing = land(m.state, room);
+  return landing.said != m.stay.said || settled(m, landing) != settled(m, m.stay);
+}
+
+template <int Direction>
+bool goes(const Moment& m, const Candidate&) {
+  return move_counts(m, m.room.exits[Direction]);
+}
+
+// Up, where the room has a way up; in immortal mode U also floods the room the line ends in,
+// which changes the room unless it is underwater already.
+bool goes_up(const Moment& m, const Candidate&) {
+  const bool way_up = m.room.feature == kFeatureUp;
+  const float above = stored_sum(m.state.current_room, 1);
+  if (way_up && move_counts(m, above)) return true;
+  if (!m.state.immortal) return false;
+  const float ends_in = way_up ? settled(m, land(m.state, above)) : settled(m, m.stay);
+  return m.state.room(ends_in).feature != kFeatureUnderwater;
+}
+
+// SC and HELP always print. L always forces a description (or the end sequence); under a
+// developer name not yet confirmed the developer step then puts the player into room 0, which
+// changes the state as well.
+bool always(const Moment&, const Candidate&) { return true; }
+
+bool takes_object(const Moment& m, const Candidate&) {
+  // Refused or picked up, either says so.
+  return m.room.object != 0 && is_row(m.room.object, kItemCount);
+}
+
+// READ and TALK are answered by the notice test that every line goes through.
+bool never(const Moment&, const Candidate&) { return false; }
+
+bool unlocks(const Moment& m, const Candidate&) {
+  for (int lock = 1; lock <= kLockCount; ++lock) {
+    if (lock_opens_here(m.state, lock)) return true;
+  }
+  return false;
+}
+
+bool eats_seaweed(const Moment& m, const Candidate&) { return m.state.carries(item::kSeaweed); }
+
+bool monster_present(const Moment& m, const Candidate&) { return m.monster != 0; }
+
+// REC moves the player to room 1 after the guards, unless the empty line gets him there too or
+// the developer step puts him back.
+bool returns_to_merlin(const Moment& m, const Candidate&) {
+  return !m.marker_undoes && m.stay.room != 1;
+}
+
+// The hit points after the empty line's command pass, which the death check reads: the underwater
+// damage, the cake and the fish, the developer step's reset. Food only adds, so the random source
+// is consulted only for a player whom the food might bring back from 0 or below.
+float hit_points_after_line(const Moment& m) {
+  if (m.marker_undoes) return 100;
+  float hit_points = m.state.hit_points;
+  if (m.stay.said & kUnderwaterDamage) hit_points = stored_sum(hit_points, -4);
+  const bool cake = m.state.carries(item::kCake);
+  const bool fish = m.state.carries(item::kFish);
+  if (hit_points > 0 || !(cake || fish)) return hit_points;
+  RandomSource random = m.random;
+  if (cake) hit_points = stored_sum(hit_points, 25 + draw(random, 5));
+  if (fish) hit_points = stored_sum(hit_points, 45 + draw(random, 9));
+  return hit_points;
+}
+
+// QUIT counts only while the player is playing when the command finishes, after the death check.
+bool quits(const Moment& m, const Candidate&) {
+  if (m.state.game_over == GameOver::kQuit) return false;
+  return hit_points_after_line(m) > 0;
+}
+
+bool drops(const Moment& m, const Candidate& c) {
+  return m.room.object == 0 && m.state.carries(c.number);
+}
+
+bool attacks(const Moment& m, const Candidate& c) {
+  return m.monster != 0 && m.state.carries(c.number);
+}
+
+bool examines(const Moment&, const Candidate& c) { return c.number > 0 && c.number <= kItemCount; }
+
+// Refused before a monster; otherwise the scroll of that colour must be carried.
+bool recites(const Moment& m, const Candidate& c) {
+  return m.monster != 0 || can_recite(m.state, std::string_view(c.text.chars.data(), c.text.size));
+}
+
+using Test = bool (*)(const Moment&, const Candidate&);
+
+// One test per verb, in the order of Verb.
+constexpr std::array<Test, 20> kTests = {
+    goes<kNorth>,    goes<kSouth>,
+    goes<kWest>,     goes<kEast>,
+    goes_up,         always,
+    takes_object,    never,
+    never,           unlocks,
+    eats_seaweed,    always,
+    monster_present, returns_to_merlin,
+    always,          quits,
+    drops,           attacks,
+    examines,        recites,
+};
+
+// The verb of the room's notice or person, which a line of four or more characters that opens
+// with it addresses.
+std::string_view notice_verb(const GameState& state, const Room& room) {
+  if (!is_row(room.feature, kNoticeRows)) return {};
+  return state.notices[static_cast<size_t>(to_index(room.feature))].verb;
+}
+
+bool addresses_notice(const Moment& m, std::string_view line) {
+  return line.size() > 3 && !m.verb.empty() && line.substr(0, 4) == m.verb;
+}
+
+}  // namespace
+
+const std::array<std::string_view, kCandidateActionCount>& candidate_actions() { return kViews; }
+
+void list_valid_actions(const GameState& state, const RandomSource& random,
+                        std::vector<std::string_view>& out) {
+  out.clear();
+  if (state.current_room != state.described_room) return;  // the game has ended
+  const Room& room = state.here();
+  const int monster = monster_here(state);
+  const std::string_view blocked = room.blocked_command;
+  // A monster that stops every line stops the empty one too: nothing differs.
+  if (monster != 0 && blocked.empty()) return;
+  const Moment m{state,
+                 random,
+                 room,
+                 monster,
+                 notice_verb(state, room),
+                 state.immortal && state.player_name != kDeveloperMarkerName,
+                 land(state, state.current_room)};
+  for (size_t i = 0; i < kCandidates.size(); ++i) {
+    const Candidate& c = kCandidates[i];
+    const std::string_view line = kViews[i];
+    const bool valid = (monster != 0 && line_begins(line, blocked)) || addresses_notice(m, line) ||
+                       kTests[static_cast<size_t>(c.verb)](m, c);
+    if (valid) out.push_back(line);
+  }
+}
+
+}  // namespace marrowen
