@@ -94,7 +94,11 @@ int run_game_end(GameState& state, Console& console, const HighScoreFile& high_s
   console.end_line();
   wait_for_return(console, "Press RETURN for completion code and high scores");
   if (cup) show_completion(state, console);
-  const HighScoreUpdate update = update_high_scores(state, entry, high_scores);
+  const HighScoreUpdate update = update_high_scores(state, entry, high_scores, [&console] {
+    console.set_colour(7);
+    console.print_line("Waiting for the high-score file, which another program holds...");
+    console.flush();
+  });
   show_high_scores(update, console);
   show_closing(state, console);
   return update.save_failure ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "endgame/high_scores.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -44,6 +45,16 @@ size_t character_length(std::string_view text) {
   return length;
 }
 
+// The embeddings, overrides and isolates of bidirectional text (U+202A to U+202E, U+2066 to
+// U+2069): shown as they are, they would reorder the rest of the row a name stands on.
+bool is_direction_control(std::string_view character) {
+  if (character.size() != 3 || character[0] != '\xE2') return false;
+  const unsigned char last = static_cast<unsigned char>(character[2]);
+  if (character[1] == '\x80') return last >= 0xAA && last <= 0xAE;
+  if (character[1] == '\x81') return last >= 0xA6 && last <= 0xA9;
+  return false;
+}
+
 void fill_default_names(HighScoreTable& table) {
   for (size_t i = 1; i <= kHighScoreEntries; ++i) {
     if (table[i].name.empty()) table[i].name = kDefaultEntryName;
@@ -75,6 +86,9 @@ std::string printable_name(std::string_view name) {
     if (length == 0 || c < 32 || c == 127) {
       shown += '?';
       name.remove_prefix(1);
+    } else if (is_direction_control(name.substr(0, length))) {
+      shown += '?';
+      name.remove_prefix(length);
     } else {
       shown += name.substr(0, length);
       name.remove_prefix(length);
@@ -91,7 +105,8 @@ void insert_result(HighScoreTable& table, const HighScoreEntry& result) {
 }
 
 HighScoreUpdate update_high_scores(const GameState& state, const std::string& entry_name,
-                                   const HighScoreFile& file) {
+                                   const HighScoreFile& file,
+                                   const std::function<void()>& say_waiting) {
   HighScoreUpdate update;
   ScoreFileSystem* const files = file.files;
   ScoreFileContents contents;  // a front end without files plays as if there were none yet
@@ -102,7 +117,7 @@ HighScoreUpdate update_high_scores(const GameState& state, const std::string& en
   if (files != nullptr) {
     // A link stays a link: the file it points to is locked, read and replaced.
     target = files->resolve_link(file.path);
-    lock.emplace(*files, target);
+    lock.emplace(*files, target, say_waiting);
     contents = read_score_file(*files, target);
   }
   update.table = std::move(contents.table);

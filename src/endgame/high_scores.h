@@ -2,6 +2,7 @@
 // the new result, write the file back) and the screen that shows the table.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,8 +38,11 @@ void insert_result(HighScoreTable& table, const HighScoreEntry& result);
 // which the end sequence builds, with the points and the level) and writes the file back, all
 // under the file's lock. A result below entry 20 leaves the file untouched. Without file calls
 // the table starts empty and the result is not saved.
+// When another program holds the file's lock for a while, `say_waiting` is called once (it may
+// be empty); a wait that runs out or that a signal ends leaves the result unsaved.
 HighScoreUpdate update_high_scores(const GameState& state, const std::string& entry_name,
-                                   const HighScoreFile& file);
+                                   const HighScoreFile& file,
+                                   const std::function<void()>& say_waiting = {});
 
 // The table screen, then "Press RETURN". Says so when the scores could not be saved.
 void show_high_scores(const HighScoreUpdate& update, Console& console);
@@ -53,8 +57,9 @@ HighScoreTable read_high_scores(ScoreFileSystem& files, const std::string& path,
 // of a screen just cleared.
 void print_high_score_table(const HighScoreTable& table, Console& console);
 
-// A name as the screen may show it: control characters (and any byte that is no part of a
-// well-formed character) become "?", so a file cannot send escape sequences to the terminal.
+// A name as the screen may show it: control characters, the controls of text direction and any
+// byte that is no part of a well-formed character become "?", so that a file can neither send
+// escape sequences to the terminal nor reorder the row a name stands on.
 std::string printable_name(std::string_view name);
 
 }  // namespace marrowen

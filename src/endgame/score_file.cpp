@@ -15,11 +15,50 @@ namespace {
 constexpr size_t kLinesPerEntry = 3;
 constexpr size_t kScoreFileLines = kHighScoreEntries * kLinesPerEntry;
 
+// Splits the bytes of a file into its first 60 lines, each cut at kMaxScoreLineBytes. CR LF,
+// LF and CR alone each end a line, since editors write all three.
+class LineSplitter {
+ public:
+  explicit LineSplitter(std::array<std::string, kScoreFileLines>& lines) : lines_(lines) {}
+
+  // Takes the next piece of the file; false once the lines are complete or the file is too long
+  // to be a table.
+  bool take(std::string_view piece) {
+    for (const char c : piece) {
+      if (line_ == kScoreFileLines) return false;
+      if (after_cr_ && c == '\n') {
+        after_cr_ = false;  // the second half of CR LF
+        continue;
+      }
+      after_cr_ = c == '\r';
+      if (c == '\r' || c == '\n') {
+        ++line_;
+      } else if (lines_[line_].size() < kMaxScoreLineBytes) {
+        lines_[line_] += c;
+      }
+    }
+    bytes_ += piece.size();
+    too_long_ = line_ < kScoreFileLines && bytes_ > kMaxScoreFileBytes;
+    return line_ < kScoreFileLines && !too_long_;
+  }
+
+  bool too_long() const { return too_long_; }
+
+ private:
+  std::array<std::string, kScoreFileLines>& lines_;
+  size_t line_ = 0;
+  size_t bytes_ = 0;
+  bool after_cr_ = false;
+  bool too_long_ = false;
+};
+
 // The lines of the file, at most 60 of them and each cut at kMaxScoreLineBytes; the lines the
 // file does not have stay empty. Returns the reason when the file exists but cannot be read.
 std::optional<std::string> read_lines(ScoreFileSystem& files, const std::string& path,
                                       std::array<std::string, kScoreFileLines>& lines) {
-  const ScoreFileSystem::ReadResult file = files.read_file(path, kMaxScoreFileBytes);
+  LineSplitter splitter(lines);
+  const ScoreFileSystem::ReadResult file =
+      files.read_file(path, [&splitter](std::string_view piece) { return splitter.take(piece); });
   switch (file.status) {
     case ScoreFileSystem::ReadStatus::kRead:
       break;
@@ -30,21 +69,7 @@ std::optional<std::string> read_lines(ScoreFileSystem& files, const std::string&
     case ScoreFileSystem::ReadStatus::kFailed:
       return path + " cannot be read: " + file.reason;
   }
-  size_t line = 0;
-  bool cut = false;  // the current line has reached its limit; the rest of it is skipped
-  for (size_t i = 0; i < file.bytes.size() && line < kScoreFileLines; ++i) {
-    const char c = file.bytes[i];
-    std::string& text = lines[line];
-    if (c == '\n') {
-      if (!cut && !text.empty() && text.back() == '\r') text.pop_back();
-      ++line;
-      cut = false;
-    } else if (text.size() < kMaxScoreLineBytes) {
-      text += c;
-    } else {
-      cut = true;
-    }
-  }
+  if (splitter.too_long()) return path + " cannot be read: it is too long to be a score table";
   return std::nullopt;
 }
 
@@ -123,17 +148,43 @@ std::optional<std::string> write_score_file(ScoreFileSystem& files, const std::s
   return failure;
 }
 
-ScoreFileLock::ScoreFileLock(ScoreFileSystem& files, const std::string& target) : files_(files) {
+#ifndef MARROWEN_LOCK_WAIT_SECONDS
+#define MARROWEN_LOCK_WAIT_SECONDS 30
+#endif
+const double kLockWaitSeconds = MARROWEN_LOCK_WAIT_SECONDS;
+
+ScoreFileLock::ScoreFileLock(ScoreFileSystem& files, const std::string& target,
+                             const std::function<void()>& say_waiting)
+    : files_(files) {
+  using Status = ScoreFileSystem::LockStatus;
   // Another game may replace the file between our opening it and the lock being granted: the
   // lock is then on a file nobody reads any more, so it is taken again on the file now there.
   // Every round waits for a game that has finished, so this ends; the bound is against a path
   // that some other program keeps changing.
   constexpr int kRounds = 1000;
+  bool said = false;
   for (int round = 0; round < kRounds; ++round) {
-    if (ScoreFileSystem::Failure failure = files_.lock(target, &lock_)) {
-      failure_ = "cannot lock " + target + ": " + *failure;
-      return;
+    ScoreFileSystem::LockResult lock = files_.lock(target, kQuietLockWaitSeconds);
+    if (lock.status == Status::kBusy) {
+      if (!said && say_waiting) say_waiting();
+      said = true;
+      lock = files_.lock(target, kLockWaitSeconds - kQuietLockWaitSeconds);
     }
+    switch (lock.status) {
+      case Status::kHeld:
+        break;
+      case Status::kBusy:
+        failure_ = "cannot lock " + target + ": another program has held it for " +
+                   std::to_string(static_cast<int>(kLockWaitSeconds)) + " seconds";
+        return;
+      case Status::kStopped:
+        failure_ = "cannot lock " + target + ": the game was ended while another program held it";
+        return;
+      case Status::kFailed:
+        failure_ = "cannot lock " + target + ": " + lock.reason;
+        return;
+    }
+    lock_ = lock.lock;
     if (files_.still_names(lock_, target)) {
       held_ = true;
       return;

@@ -3,16 +3,18 @@
 // level), every line ended by CR LF.
 //
 // Reading never fails the game: a missing file, a damaged one (binary junk, endless lines, more
-// than 60 lines, numbers out of range) and lines that are missing all read as empty lines, in
-// bounded memory. Writing is atomic: the new table goes to a temporary file beside the old one,
-// is flushed to disk and put in its place in one step, so that a reader, a crash or a full disk
-// leaves either the old table or the new one, never a mix. A symbolic link stays a link: the
-// file it points to is the one replaced, and it keeps its permission bits. One game's
-// read-insert-write runs under a ScoreFileLock, so that games ending at the same moment do not
-// lose each other's results; nothing but the score file is ever left behind.
+// than 60 lines, numbers out of range, lines ended by CR LF, LF or CR alone) and lines that are
+// missing all read as well as they can, the missing ones as empty lines, in bounded memory. Writing
+// is atomic: the new table goes to a temporary file beside the old one, is flushed to disk and put
+// in its place in one step, so that a reader, a crash or a full disk leaves either the old table or
+// the new one, never a mix. A symbolic link stays a link: the file it points to is the one
+// replaced, and it keeps its permission bits. One game's read-insert-write runs under a
+// ScoreFileLock, so that games ending at the same moment do not lose each other's results; nothing
+// but the score file is ever left behind.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,10 +33,16 @@ inline constexpr int kHighScoreEntries = 20;
 // Entries 1 to 20, best first; entry 0 is not used.
 using HighScoreTable = std::array<HighScoreEntry, kHighScoreEntries + 1>;
 
-// Lines longer than this are cut here when read; the rest of such a line is skipped. Reading
-// stops after kMaxScoreFileBytes: the lines not reached by then are empty.
+// Lines longer than this are cut here when read; the rest of such a line is skipped, and the
+// lines after it are read as usual. A file that has not ended its 60th line within
+// kMaxScoreFileBytes is no table of ours: it is reported as unreadable, so never replaced.
 inline constexpr size_t kMaxScoreLineBytes = 4096;
-inline constexpr size_t kMaxScoreFileBytes = 1 << 20;
+inline constexpr size_t kMaxScoreFileBytes = 16 << 20;
+
+// How long a game waits quietly for the lock that another program holds before it says so, and
+// how long in all before it gives up without saving.
+inline constexpr double kQuietLockWaitSeconds = 1;
+extern const double kLockWaitSeconds;
 
 struct ScoreFileContents {
   HighScoreTable table;
@@ -61,10 +69,13 @@ std::optional<std::string> write_score_file(ScoreFileSystem& files, const std::s
 // it) to destruction. It is taken on the file itself (or its folder while there is none) and
 // taken again when another game replaced the file meanwhile, so that it is always on the file
 // the path names while it is held. `target` is a resolved path (see
-// ScoreFileSystem::resolve_link); `files` must outlive the lock.
+// ScoreFileSystem::resolve_link); `files` must outlive the lock. When another program keeps the
+// lock for kQuietLockWaitSeconds, `say_waiting` is called once (it may be empty); the wait ends,
+// unheld, after kLockWaitSeconds or when the program is asked to end.
 class ScoreFileLock {
  public:
-  ScoreFileLock(ScoreFileSystem& files, const std::string& target);
+  ScoreFileLock(ScoreFileSystem& files, const std::string& target,
+                const std::function<void()>& say_waiting = {});
   ~ScoreFileLock();
   ScoreFileLock(const ScoreFileLock&) = delete;
   ScoreFileLock& operator=(const ScoreFileLock&) = delete;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,30 +28,45 @@ class ScoreFileSystem {
   using LockId = std::intptr_t;
 
   enum class ReadStatus {
-    kRead,            // `bytes` holds the start of the file
+    kRead,            // the bytes were handed over
     kMissing,         // there is no file of that name
     kNotRegularFile,  // a FIFO, a device or a socket of that name: it was not read
     kFailed,          // there is a file, but it could not be read (a directory among them)
   };
   struct ReadResult {
     ReadStatus status = ReadStatus::kMissing;
-    std::string bytes;
     std::string reason;  // for kFailed
+  };
+  // Takes the next piece of a file; returns false when it wants no more.
+  using ByteTaker = std::function<bool(std::string_view)>;
+
+  enum class LockStatus {
+    kHeld,     // `lock` holds it
+    kBusy,     // someone else still held it when the time was up
+    kStopped,  // the program was asked to end (a signal) while it waited
+    kFailed,   // it cannot be taken at all: `reason` says why
+  };
+  struct LockResult {
+    LockStatus status = LockStatus::kFailed;
+    LockId lock = 0;
+    std::string reason;
   };
 
   // The file `path` stands for: a symbolic link is followed, through any chain of them, to the
   // file it points to, which need not exist yet. Any other path comes back as it is.
   virtual std::string resolve_link(const std::string& path) = 0;
 
-  // At most `max_bytes` from the start of the file at `path`. Never waits for a writer: a FIFO
-  // or a device of that name is reported, not read.
-  virtual ReadResult read_file(const std::string& path, size_t max_bytes) = 0;
+  // Hands the file at `path` to `take` piece by piece from its start, until the file ends or
+  // `take` wants no more, so that a huge file is read in little memory. Never waits for a
+  // writer: a FIFO or a device of that name is reported, not read.
+  virtual ReadResult read_file(const std::string& path, const ByteTaker& take) = 0;
 
-  // Waits for the exclusive lock that every game takes before it reads the file, and sets *lock.
+  // Waits up to `seconds` for the exclusive lock that every game takes before it reads the file.
   // The lock is on the file at `path` itself, or on the folder that holds it when there is no
-  // file yet; nothing is created for it. Lock and unlock are separate calls so that a platform
-  // whose locks are asynchronous can implement them; ScoreFileLock pairs them.
-  virtual Failure lock(const std::string& path, LockId* lock) = 0;
+  // file yet; nothing is created for it. A platform whose waits cannot be bounded may wait
+  // longer. Lock and unlock are separate calls so that a platform whose locks are asynchronous
+  // can implement them; ScoreFileLock pairs them.
+  virtual LockResult lock(const std::string& path, double seconds) = 0;
 
   // Whether `path` still names what `lock` holds: the same file, or still no file where the
   // folder was locked. It does not when another game replaced the file while this one waited.
@@ -60,8 +76,8 @@ class ScoreFileSystem {
 
   // Writes `bytes` to a new file in the folder of `path`, with the permission bits of the file
   // at `path` (or, when there is none, those a new file gets), and makes it durable. Sets
-  // *temporary as soon as the new file exists, also when writing it then fails: the caller
-  // removes it.
+  // *temporary as soon as the new file has a name, also when writing it then fails: the caller
+  // removes it. Called with the lock held, so it may also clear away what killed games left.
   virtual Failure write_temporary(const std::string& path, std::string_view bytes,
                                   std::string* temporary) = 0;
 

@@ -34,7 +34,9 @@ bool terminal_is_usable() {
 int main(int argc, char** argv) {
   using marrowen::ColourChoice;
   marrowen::ProgramOptions options = marrowen::parse_options(argc, argv);
-  marrowen::PosixScoreFiles score_files;
+  // Whatever the input is, a signal during the end sequence lets the result be entered first.
+  marrowen::TtySession::handle_ending_signals(STDIN_FILENO);
+  marrowen::PosixScoreFiles score_files(marrowen::TtySession::ending_signal_held);
   options.game.score_files = &score_files;
   if (options.high_scores_only) {
     marrowen::SystemClock clock;
@@ -82,7 +84,8 @@ int main(int argc, char** argv) {
     terminal = std::make_unique<marrowen::TranscriptTerminal>(
         std::move(terminal), std::make_unique<marrowen::FdByteSink>(transcript_fd, true));
   }
-  // Closing the terminal once the end sequence has begun still enters the result.
+  // A signal that asks the program to end once the end sequence has begun still enters the
+  // result.
   options.hooks.end_sequence_begins = marrowen::TtySession::end_sequence_begins;
   marrowen::SystemClock clock;
   const int status = marrowen::run_game(std::move(terminal), clock, options);

@@ -1,13 +1,21 @@
 #include "posix/posix_score_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace marrowen {
@@ -29,6 +37,33 @@ std::string folder_of(const std::string& path) {
   return prefix.size() == 1 ? prefix : prefix.substr(0, prefix.size() - 1);
 }
 
+std::string base_name(const std::string& path) { return path.substr(folder_prefix(path).size()); }
+
+// A descriptor that closes itself.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes it now, so that a failing close can be told.
+  bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+ private:
+  int fd_;
+};
+
+// The folder of `path`, opened, so that the temporary is named relative to it: its name then
+// only has to fit in the folder, whatever the length of the folder's own path.
+Descriptor open_folder(const std::string& path) {
+  return Descriptor(::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -41,13 +76,137 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-std::string temporary_name(const std::string& path, unsigned attempt) {
+// Room for ".tmp", a process number and two more numbers after "-".
+constexpr size_t kTemporarySuffixRoom = 4 + 10 + 1 + 10 + 1 + 3;
+
+std::string temporary_name(std::string_view stem, unsigned attempt) {
   static std::atomic<unsigned> counter{0};
-  return path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-         std::to_string(attempt);
+  return std::string(stem) + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+         "-" + std::to_string(attempt);
+}
+
+size_t name_max_of(int folder) {
+  const long max = ::fpathconf(folder, _PC_NAME_MAX);
+  return max > 0 ? static_cast<size_t>(max) : 255;
+}
+
+bool process_is_gone(long process) {
+  if (process <= 0 || process > INT32_MAX) return false;
+  return process != ::getpid() && ::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
+}
+
+// The temporaries of `stem` whose game is gone were left by a game killed while it held the
+// lock, which this game holds now: no live game is writing them.
+void remove_left_temporaries(int folder, const std::string& stem) {
+  const int listing = ::dup(folder);
+  if (listing < 0) return;
+  DIR* entries = ::fdopendir(listing);
+  if (entries == nullptr) {
+    ::close(listing);
+    return;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    long process = 0;
+    if (!is_temporary_of(entry->d_name, stem, &process) || !process_is_gone(process)) continue;
+    struct stat status {};
+    if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode)) {
+      ::unlinkat(folder, entry->d_name, 0);
+    }
+  }
+  ::closedir(entries);
+}
+
+// Gives the file the old one's group and permission bits, writes it and makes it durable.
+// Returns the errno of the step that failed, or 0.
+int fill(int fd, std::string_view bytes, const struct stat* old) {
+  if (old != nullptr) {
+    // A score file shared through its group stays shared; when this player is not in that
+    // group, the file simply gets the player's own.
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && now.st_gid != old->st_gid) {
+      [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    }
+    if (::fchmod(fd, old->st_mode & 07777) != 0) return errno;
+  }
+  if (!write_all(fd, bytes) || ::fsync(fd) != 0) return errno;
+  return 0;
+}
+
+// Opens a file with no name in `folder`, or returns an invalid descriptor with errno set. The
+// errors that mean the file system has no such files leave errno at EOPNOTSUPP.
+Descriptor open_unnamed(int folder, mode_t mode) {
+#if defined(__linux__) && defined(O_TMPFILE)
+  Descriptor fd(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  if (!fd.valid() && (errno == EISDIR || errno == EINVAL || errno == ENOENT)) errno = EOPNOTSUPP;
+  return fd;
+#else
+  static_cast<void>(folder);
+  static_cast<void>(mode);
+  errno = EOPNOTSUPP;
+  return Descriptor();
+#endif
+}
+
+// Gives the unnamed file `fd` the name `name` in `folder`; false with errno set when it cannot.
+bool link_unnamed(int fd, int folder, const std::string& name) {
+#if defined(__linux__)
+  char own[64];
+  std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, own, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != ENOENT) return false;
+  return ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;  // no /proc
+#else
+  static_cast<void>(fd);
+  static_cast<void>(folder);
+  static_cast<void>(name);
+  errno = EOPNOTSUPP;
+  return false;
+#endif
 }
 
 }  // namespace
+
+std::string temporary_stem(std::string_view file_name, size_t name_max) {
+  if (file_name.size() + kTemporarySuffixRoom <= name_max) return std::string(file_name);
+  // FNV-1a of the whole name, so that two long names cut to the same start keep apart.
+  uint32_t hash = 2166136261u;
+  for (const char c : file_name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  char mark[16];
+  std::snprintf(mark, sizeof mark, "~%08x", static_cast<unsigned>(hash));
+  size_t keep = name_max > kTemporarySuffixRoom + 9 ? name_max - kTemporarySuffixRoom - 9 : 0;
+  keep = std::min(keep, file_name.size());
+  // Cut before a whole character, so that the name stays readable.
+  while (keep > 0 && (static_cast<unsigned char>(file_name[keep]) & 0xC0) == 0x80) --keep;
+  return std::string(file_name.substr(0, keep)) + mark;
+}
+
+bool is_temporary_of(std::string_view name, std::string_view stem, long* process) {
+  if (!name.starts_with(stem)) return false;
+  name.remove_prefix(stem.size());
+  if (!name.starts_with(".tmp")) return false;
+  name.remove_prefix(4);
+  // Three numbers, "-" between them.
+  long first = 0;
+  for (int number = 0; number < 3; ++number) {
+    if (number > 0) {
+      if (!name.starts_with('-')) return false;
+      name.remove_prefix(1);
+    }
+    size_t digits = 0;
+    long value = 0;
+    while (digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9') {
+      value = value * 10 + (name[digits] - '0');
+      ++digits;
+    }
+    if (digits == 0) return false;
+    if (number == 0) first = value;
+    name.remove_prefix(digits);
+  }
+  if (!name.empty()) return false;
+  *process = first;
+  return true;
+}
 
 std::string PosixScoreFiles::resolve_link(const std::string& path) {
   // As many hops as the kernel follows; a loop of links comes back unresolved, and opening it
@@ -74,47 +233,32 @@ std::string PosixScoreFiles::resolve_link(const std::string& path) {
   return path;
 }
 
-ScoreFileSystem::ReadResult PosixScoreFiles::read_file(const std::string& path, size_t max_bytes) {
+ScoreFileSystem::ReadResult PosixScoreFiles::read_file(const std::string& path,
+                                                       const ByteTaker& take) {
   ReadResult result;
   // Not blocking on open: a FIFO of that name must not hang the end of the game.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT) {
-      result.status = ReadStatus::kFailed;
-      result.reason = reason(errno);
-    }
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) {
+    if (errno != ENOENT) result = {ReadStatus::kFailed, reason(errno)};
     return result;
   }
   struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    result.status = ReadStatus::kFailed;
-    result.reason = reason(errno);
-  } else if (S_ISDIR(status.st_mode)) {
-    result.status = ReadStatus::kFailed;
-    result.reason = reason(EISDIR);
-  } else if (!S_ISREG(status.st_mode)) {
-    result.status = ReadStatus::kNotRegularFile;
-  } else {
-    result.status = ReadStatus::kRead;
-    result.bytes.resize(max_bytes);
-    size_t total = 0;
-    while (total < max_bytes) {
-      const ssize_t n = ::read(fd, result.bytes.data() + total, max_bytes - total);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        result = {ReadStatus::kFailed, {}, reason(errno)};
-        break;
-      }
-      if (n == 0) break;
-      total += static_cast<size_t>(n);
+  if (::fstat(fd.get(), &status) != 0) return {ReadStatus::kFailed, reason(errno)};
+  if (S_ISDIR(status.st_mode)) return {ReadStatus::kFailed, reason(EISDIR)};
+  if (!S_ISREG(status.st_mode)) return {ReadStatus::kNotRegularFile, {}};
+  std::string piece(64 * 1024, '\0');
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), piece.data(), piece.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {ReadStatus::kFailed, reason(errno)};
     }
-    result.bytes.resize(result.status == ReadStatus::kRead ? total : 0);
+    if (n == 0 || !take(std::string_view(piece.data(), static_cast<size_t>(n)))) break;
   }
-  ::close(fd);
-  return result;
+  return {ReadStatus::kRead, {}};
 }
 
-ScoreFileSystem::Failure PosixScoreFiles::lock(const std::string& path, LockId* lock) {
+ScoreFileSystem::LockResult PosixScoreFiles::lock(const std::string& path, double seconds) {
   // Opened for writing where allowed, since flock over NFS is a write lock that needs it; a file
   // the player may only read is locked read-only. A FIFO of that name must not block the open.
   int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -122,15 +266,33 @@ ScoreFileSystem::Failure PosixScoreFiles::lock(const std::string& path, LockId* 
   if (fd < 0 && errno == ENOENT) {
     fd = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
-  if (fd < 0) return reason(errno);
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
+  if (fd < 0) return {LockStatus::kFailed, 0, reason(errno)};
+  // Tried again and again rather than waited for in one call, so that the wait can be bounded
+  // and a signal can end it; the naps grow, so that a long wait costs next to nothing.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(std::max(seconds, 0.0)));
+  std::chrono::microseconds nap(500);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {LockStatus::kHeld, fd, {}};
     const int error = errno;
+    if (error == EINTR) continue;
+    LockResult result{LockStatus::kFailed, 0, reason(error)};
+    if (error == EWOULDBLOCK) {
+      if (asked_to_end_ && asked_to_end_()) {
+        result = {LockStatus::kStopped, 0, {}};
+      } else if (Clock::now() >= until) {
+        result = {LockStatus::kBusy, 0, {}};
+      } else {
+        std::this_thread::sleep_for(nap);
+        nap = std::min(nap * 2, std::chrono::microseconds(20000));
+        continue;
+      }
+    }
     ::close(fd);
-    return reason(error);
+    return result;
   }
-  *lock = fd;
-  return std::nullopt;
 }
 
 bool PosixScoreFiles::still_names(LockId lock, const std::string& path) {
@@ -151,50 +313,73 @@ void PosixScoreFiles::unlock(LockId lock) {
 ScoreFileSystem::Failure PosixScoreFiles::write_temporary(const std::string& path,
                                                           std::string_view bytes,
                                                           std::string* temporary) {
+  const Descriptor folder = open_folder(path);
+  if (!folder.valid()) return reason(errno);
+  const std::string file_name = base_name(path);
+  const std::string stem = temporary_stem(file_name, name_max_of(folder.get()));
+  remove_left_temporaries(folder.get(), stem);
+
   struct stat old {};
-  const bool keep = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const bool keep =
+      ::fstatat(folder.get(), file_name.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode);
   // Created with no more permission than the old file has (the umask may take some away, given
   // back below), so that the table is never readable by more people than before.
   const mode_t mode = keep ? (old.st_mode & 0777) : 0666;
-  int fd = -1;
-  std::string name;
-  for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    name = temporary_name(path, attempt);
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return reason(errno);
-  *temporary = name;
+  const struct stat* const model = keep ? &old : nullptr;
 
-  if (keep) {
-    // A score file shared through its group stays shared; when this player is not in that
-    // group, the file simply gets the player's own.
-    struct stat now {};
-    if (::fstat(fd, &now) == 0 && now.st_gid != old.st_gid) {
-      [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  // Written with no name first, so that a game killed before the name is given leaves nothing.
+  Descriptor unnamed = open_unnamed(folder.get(), mode);
+  if (unnamed.valid()) {
+    if (const int error = fill(unnamed.get(), bytes, model)) return reason(error);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+      const std::string name = temporary_name(stem, attempt);
+      if (link_unnamed(unnamed.get(), folder.get(), name)) {
+        *temporary = folder_prefix(path) + name;
+        if (!unnamed.close()) return reason(errno);
+        return std::nullopt;
+      }
+      if (errno != EEXIST) break;
     }
+    // A file system that makes unnamed files but cannot link them in: the named way below.
+    if (errno != EOPNOTSUPP && errno != EPERM && errno != ENOENT && errno != EXDEV) {
+      return reason(errno);
+    }
+  } else if (errno != EOPNOTSUPP) {
+    return reason(errno);
   }
-  const bool done =
-      (!keep || ::fchmod(fd, old.st_mode & 07777) == 0) && write_all(fd, bytes) && ::fsync(fd) == 0;
-  const int error = errno;
-  if (::close(fd) != 0 && done) return reason(errno);
-  if (!done) return reason(error);
+
+  int created = -1;
+  std::string name;
+  for (unsigned attempt = 0; created < 0 && attempt < 100; ++attempt) {
+    name = temporary_name(stem, attempt);
+    created = ::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (created < 0 && errno != EEXIST) break;
+  }
+  if (created < 0) return reason(errno);
+  Descriptor fd(created);
+  *temporary = folder_prefix(path) + name;
+  if (const int error = fill(fd.get(), bytes, model)) return reason(error);
+  if (!fd.close()) return reason(errno);
   return std::nullopt;
 }
 
 ScoreFileSystem::Failure PosixScoreFiles::replace(const std::string& temporary,
                                                   const std::string& path) {
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return reason(errno);
+  const Descriptor folder = open_folder(path);
+  if (!folder.valid()) return reason(errno);
+  if (::renameat(folder.get(), base_name(temporary).c_str(), folder.get(),
+                 base_name(path).c_str()) != 0) {
+    return reason(errno);
+  }
   // Makes the rename itself durable. A file system that cannot sync a folder has still done
   // the rename, so a failure here is not a failure to save.
-  const int fd = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+  ::fsync(folder.get());
   return std::nullopt;
 }
 
-void PosixScoreFiles::remove(const std::string& temporary) { ::unlink(temporary.c_str()); }
+void PosixScoreFiles::remove(const std::string& temporary) {
+  const Descriptor folder = open_folder(temporary);
+  if (folder.valid()) ::unlinkat(folder.get(), base_name(temporary).c_str(), 0);
+}
 
 }  // namespace marrowen

@@ -94,8 +94,14 @@ void end_input() {
   close(null);
 }
 
+// The signals that ask the program to end, rather than report a fault in it.
+bool asks_to_end(int signal_number) {
+  return signal_number == SIGHUP || signal_number == SIGTERM || signal_number == SIGINT ||
+         signal_number == SIGQUIT;
+}
+
 void on_fatal_signal(int signal_number) {
-  if (hangups_end_input && (signal_number == SIGHUP || signal_number == SIGTERM)) {
+  if (hangups_end_input && asks_to_end(signal_number)) {
     // The end sequence has begun: the signal counts as the end of the input, and the program
     // ends by it once the result is entered.
     const int saved_errno = errno;
@@ -165,7 +171,26 @@ void restore_handlers() {
   }
 }
 
+constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 }  // namespace
+
+void TtySession::handle_ending_signals(int input_fd) {
+  session_input_fd = input_fd;
+  for (const int signal_number : kEndingSignals) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = on_fatal_signal;
+    struct sigaction previous {};
+    if (sigaction(signal_number, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
+      continue;
+    }
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+bool TtySession::ending_signal_held() { return held_signal != 0; }
 
 bool reads_keys_itself(int in_fd, int out_fd) {
   if (!isatty(in_fd)) return false;

@@ -56,10 +56,19 @@ class TtySession {
   // True once after the window changed its size.
   static bool window_changed();
 
-  // From the start of the end sequence on, SIGHUP and SIGTERM count as the end of the input:
-  // the game enters its result as it would at the end of a pipe, then end_by_held_signal() ends
+  // Handles SIGINT, SIGTERM, SIGHUP and SIGQUIT from now on whatever the input is (a pipe, a
+  // FIFO, a file or a terminal), so that the rule of end_sequence_begins() holds for all of them;
+  // a session made later takes these signals over and gives them back. `input_fd` is the input
+  // that such a signal ends. Before the end sequence they end the program at once, as by default.
+  static void handle_ending_signals(int input_fd);
+  // From the start of the end sequence on, SIGHUP, SIGTERM, SIGINT and SIGQUIT count as the end
+  // of the input: the game enters its result as it would at the end of a pipe (a signal that
+  // comes while the file is being updated waits for the update), then end_by_held_signal() ends
   // the program by the signal, with its usual status.
   static void end_sequence_begins();
+  // True once such a signal has come during the end sequence: a wait for the high-score file's
+  // lock then ends.
+  static bool ending_signal_held();
   // Raises the signal held back since the end sequence began, if one came; call once the game
   // and its terminal are done.
   static void end_by_held_signal();

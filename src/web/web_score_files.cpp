@@ -27,49 +27,34 @@ std::optional<std::string> open_score_storage(const std::string& folder) {
   return take_problem();
 }
 
-ScoreFileSystem::ReadResult WebScoreFiles::read_file(const std::string& path, size_t max_bytes) {
-  ReadResult result;
+ScoreFileSystem::ReadResult WebScoreFiles::read_file(const std::string& path,
+                                                     const ByteTaker& take) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT) return result;
-    result.status = ReadStatus::kFailed;
-    result.reason = reason(errno);
-    return result;
+    if (errno == ENOENT) return {};
+    return {ReadStatus::kFailed, reason(errno)};
   }
-  if (S_ISDIR(status.st_mode)) {
-    result.status = ReadStatus::kFailed;
-    result.reason = reason(EISDIR);
-    return result;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    result.status = ReadStatus::kNotRegularFile;
-    return result;
-  }
+  if (S_ISDIR(status.st_mode)) return {ReadStatus::kFailed, reason(EISDIR)};
+  if (!S_ISREG(status.st_mode)) return {ReadStatus::kNotRegularFile, {}};
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    result.status = ReadStatus::kFailed;
-    result.reason = reason(errno);
-    return result;
+  if (file == nullptr) return {ReadStatus::kFailed, reason(errno)};
+  std::string piece(64 * 1024, '\0');
+  bool failed = false;
+  for (;;) {
+    const size_t read = std::fread(piece.data(), 1, piece.size(), file);
+    failed = std::ferror(file) != 0;
+    if (failed || read == 0 || !take(std::string_view(piece.data(), read))) break;
   }
-  result.bytes.resize(max_bytes);
-  const size_t read = std::fread(result.bytes.data(), 1, max_bytes, file);
-  const bool failed = std::ferror(file) != 0;
   std::fclose(file);
-  result.bytes.resize(read);
-  if (failed) {
-    result.status = ReadStatus::kFailed;
-    result.reason = reason(EIO);
-    result.bytes.clear();
-    return result;
-  }
-  result.status = ReadStatus::kRead;
-  return result;
+  if (failed) return {ReadStatus::kFailed, reason(EIO)};
+  return {ReadStatus::kRead, {}};
 }
 
-ScoreFileSystem::Failure WebScoreFiles::lock(const std::string&, LockId* lock) {
-  *lock = 1;
-  if (!marrowen_lock_scores(storage_problem_ ? 0 : 1)) return take_problem();
-  return std::nullopt;
+ScoreFileSystem::LockResult WebScoreFiles::lock(const std::string&, double) {
+  if (!marrowen_lock_scores(storage_problem_ ? 0 : 1)) {
+    return {LockStatus::kFailed, 0, take_problem()};
+  }
+  return {LockStatus::kHeld, 1, {}};
 }
 
 bool WebScoreFiles::still_names(LockId, const std::string&) { return true; }

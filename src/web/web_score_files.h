@@ -26,9 +26,10 @@ class WebScoreFiles : public ScoreFileSystem {
 
   // No links are made in the page's folder.
   std::string resolve_link(const std::string& path) override { return path; }
-  ReadResult read_file(const std::string& path, size_t max_bytes) override;
-  // Waits for the lock across the tabs, then loads what another tab saved meanwhile.
-  Failure lock(const std::string& path, LockId* lock) override;
+  ReadResult read_file(const std::string& path, const ByteTaker& take) override;
+  // Waits for the lock across the tabs, then loads what another tab saved meanwhile. The wait
+  // is the browser's, and not bounded: a tab holds the lock only while it saves.
+  LockResult lock(const std::string& path, double seconds) override;
   // The file is loaded again once the lock is held, so the path always names the locked file.
   bool still_names(LockId lock, const std::string& path) override;
   void unlock(LockId lock) override;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -129,14 +130,14 @@ std::string WindowsScoreFiles::resolve_link(const std::string& path) {
 }
 
 ScoreFileSystem::ReadResult WindowsScoreFiles::read_file(const std::string& path,
-                                                         size_t max_bytes) {
+                                                         const ByteTaker& take) {
   ReadResult result;
   // Backup semantics opens a folder too, so that it can be told apart from a missing file.
   Handle file(CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ, kShareAll, nullptr,
                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) {
     const DWORD error = GetLastError();
-    if (!missing(error)) result = {ReadStatus::kFailed, {}, windows_error_words(error)};
+    if (!missing(error)) result = {ReadStatus::kFailed, windows_error_words(error)};
     return result;
   }
   // NUL, CON, COM1 and pipes are no files on disk; reading them could wait for ever.
@@ -146,44 +147,41 @@ ScoreFileSystem::ReadResult WindowsScoreFiles::read_file(const std::string& path
   }
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(file.get(), &information)) {
-    return {ReadStatus::kFailed, {}, last_error_words()};
+    return {ReadStatus::kFailed, last_error_words()};
   }
   if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    return {ReadStatus::kFailed, {}, kIsADirectory};
+    return {ReadStatus::kFailed, kIsADirectory};
   }
-  result.status = ReadStatus::kRead;
-  result.bytes.resize(max_bytes);
-  size_t total = 0;
-  while (total < max_bytes) {
+  std::string piece(64 * 1024, '\0');
+  for (;;) {
     DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(max_bytes - total, 1 << 20));
-    if (!ReadFile(file.get(), result.bytes.data() + total, want, &got, nullptr)) {
-      return {ReadStatus::kFailed, {}, last_error_words()};
+    if (!ReadFile(file.get(), piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr)) {
+      return {ReadStatus::kFailed, last_error_words()};
     }
-    if (got == 0) break;
-    total += got;
+    if (got == 0 || !take(std::string_view(piece.data(), got))) break;
   }
-  result.bytes.resize(total);
-  return result;
+  return {ReadStatus::kRead, {}};
 }
 
-ScoreFileSystem::Failure WindowsScoreFiles::lock(const std::string& path, LockId* lock) {
+ScoreFileSystem::LockResult WindowsScoreFiles::lock(const std::string& path, double seconds) {
   const std::wstring name = lock_name(path);
   // Global: games in every session of this machine; a session that may not make global names
   // still keeps its own games apart.
   HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
   if (mutex == nullptr) mutex = CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
-  if (mutex == nullptr) return last_error_words();
+  if (mutex == nullptr) return {LockStatus::kFailed, 0, last_error_words()};
   // An abandoned mutex is one a game died holding: the file is whole either way, since every
-  // write goes through a replacement.
-  const DWORD waited = WaitForSingleObject(mutex, INFINITE);
-  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-    const std::string words = last_error_words();
-    CloseHandle(mutex);
-    return words;
+  // write goes through a replacement. There are no signals to end the wait early here: Ctrl-C
+  // and a closed console end the program as they do at any other moment.
+  const DWORD milliseconds = static_cast<DWORD>(std::max(seconds, 0.0) * 1000);
+  const DWORD waited = WaitForSingleObject(mutex, milliseconds);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+    return {LockStatus::kHeld, reinterpret_cast<LockId>(mutex), {}};
   }
-  *lock = reinterpret_cast<LockId>(mutex);
-  return std::nullopt;
+  LockResult result{LockStatus::kBusy, 0, {}};
+  if (waited != WAIT_TIMEOUT) result = {LockStatus::kFailed, 0, last_error_words()};
+  CloseHandle(mutex);
+  return result;
 }
 
 bool WindowsScoreFiles::still_names(LockId, const std::string&) {

@@ -19,8 +19,8 @@ namespace marrowen {
 class WindowsScoreFiles : public ScoreFileSystem {
  public:
   std::string resolve_link(const std::string& path) override;
-  ReadResult read_file(const std::string& path, size_t max_bytes) override;
-  Failure lock(const std::string& path, LockId* lock) override;
+  ReadResult read_file(const std::string& path, const ByteTaker& take) override;
+  LockResult lock(const std::string& path, double seconds) override;
   bool still_names(LockId lock, const std::string& path) override;
   void unlock(LockId lock) override;
   Failure write_temporary(const std::string& path, std::string_view bytes,

@@ -188,6 +188,125 @@ TEST_F(HighScores, DamagedFilesReadWithoutHarm) {
   EXPECT_EQ(cut[1].points, 9);
 }
 
+TEST_F(HighScores, EveryLineEndAndAnOverlongLineKeepTheEntriesThatCanBeRead) {
+  // Entries "A1" to "A20" at 20 down to 1 points, their lines ended by `end`.
+  auto table_with = [](const std::string& end, size_t long_name_at = 0) {
+    std::string text;
+    for (size_t i = 1; i <= 20; ++i) {
+      std::string name = "A" + std::to_string(i);
+      if (i == long_name_at) name += std::string(2'000'000, 'x');
+      text += name + end + " " + std::to_string(21 - i) + " " + end + " 3 " + end;
+    }
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t name_8_length;  // the old entry 7, now 8: cut where it was too long
+  };
+  const Case cases[] = {
+      {"CR LF", table_with("\r\n"), 2},
+      {"LF alone", table_with("\n"), 2},
+      {"CR alone, as some editors write", table_with("\r"), 2},
+      {"a name line of 2 MB in the middle", table_with("\r\n", 7), kMaxScoreLineBytes},
+  };
+  for (const Case& c : cases) {
+    write_file(c.bytes);
+    const HighScoreUpdate update = enter("New", 100);
+    EXPECT_TRUE(update.written) << c.what;
+    const HighScoreTable table = read_score_file(files, path).table;
+    EXPECT_EQ(table[1].name, "New") << c.what;
+    for (size_t i = 2; i <= 20; ++i) {
+      const std::string name = "A" + std::to_string(i - 1);
+      EXPECT_EQ(table[i].name.substr(0, name.size()), name) << c.what << ", entry " << i;
+      EXPECT_EQ(table[i].points, static_cast<float>(22 - i)) << c.what << ", entry " << i;
+      EXPECT_EQ(table[i].level, 3) << c.what << ", entry " << i;
+    }
+    EXPECT_EQ(table[8].name.size(), c.name_8_length) << c.what;
+  }
+
+  // Past the bound without its lines ended, a file is no table of ours: it is never replaced.
+  const std::string endless = "A" + std::string(kMaxScoreFileBytes + 1, 'x') + "\r\n 5 \r\n";
+  write_file(endless);
+  const HighScoreUpdate update = enter("New", 100);
+  EXPECT_FALSE(update.written);
+  ASSERT_TRUE(update.save_failure);
+  EXPECT_EQ(*update.save_failure, path + " cannot be read: it is too long to be a score table");
+  EXPECT_TRUE(read_file(path) == endless);
+}
+
+// The real calls, except that the lock is another program's for as long as `outcomes` says: one
+// outcome for each wait the game asks for, the last one repeated.
+class HeldElsewhere : public testing::PlatformScoreFiles {
+ public:
+  explicit HeldElsewhere(std::vector<LockStatus> outcomes) : outcomes_(std::move(outcomes)) {}
+  LockResult lock(const std::string& path, double seconds) override {
+    waits.push_back(seconds);
+    const LockStatus outcome = outcomes_[std::min(waits.size(), outcomes_.size()) - 1];
+    if (outcome == LockStatus::kHeld) return testing::PlatformScoreFiles::lock(path, seconds);
+    return {outcome, 0, {}};
+  }
+  std::vector<double> waits;
+
+ private:
+  std::vector<LockStatus> outcomes_;
+};
+
+TEST_F(HighScores, ALockHeldByAnotherProgramIsSaidThenGivenUpOrEndedBySignal) {
+  using Status = ScoreFileSystem::LockStatus;
+  struct Case {
+    const char* what;
+    std::vector<Status> outcomes;
+    std::vector<double> waits;
+    bool said;
+    const char* failure;  // nullptr: saved
+  };
+  const Case cases[] = {
+      {"free at once", {Status::kHeld}, {1}, false, nullptr},
+      {"let go after a while",
+       {Status::kBusy, Status::kHeld},
+       {1, kLockWaitSeconds - 1},
+       true,
+       nullptr},
+      {"never let go",
+       {Status::kBusy},
+       {1, kLockWaitSeconds - 1},
+       true,
+       ": another program has held it for 30 seconds"},
+      {"a signal while waiting",
+       {Status::kBusy, Status::kStopped},
+       {1, kLockWaitSeconds - 1},
+       true,
+       ": the game was ended while another program held it"},
+      {"a signal before it is said",
+       {Status::kStopped},
+       {1},
+       false,
+       ": the game was ended while another program held it"},
+  };
+  write_table({{"Old", 50}});
+  const std::string old_bytes = read_file(path);
+  for (const Case& c : cases) {
+    HeldElsewhere held(c.outcomes);
+    int said = 0;
+    GameState state;
+    state.points = 100;
+    const HighScoreUpdate update =
+        update_high_scores(state, "New", HighScoreFile{path, &held}, [&said] { ++said; });
+    EXPECT_EQ(held.waits, c.waits) << c.what;
+    EXPECT_EQ(said, c.said ? 1 : 0) << c.what;
+    EXPECT_EQ(update.table[1].name, "New") << c.what;  // shown either way
+    if (c.failure == nullptr) {
+      EXPECT_TRUE(update.written) << c.what;
+      write_file(old_bytes);
+    } else {
+      EXPECT_FALSE(update.written) << c.what;
+      EXPECT_EQ(update.save_failure, "cannot lock " + path + c.failure) << c.what;
+      EXPECT_EQ(read_file(path), old_bytes) << c.what;
+    }
+  }
+}
+
 TEST_F(HighScores, FilesThatCannotBeWrittenSayWhy) {
   struct Case {
     const char* what;
@@ -230,6 +349,9 @@ TEST_F(HighScores, TheTableScreenInColumns) {
   }
   update.table[1].name = std::string(38, 'a') + "bcdef";
   update.table[2].name = "Esc\x1b[2J\x07 \x7f ok \xc2\x9b bad\xff caf\xc3\xa9";
+  // Every control of text direction, which would reorder the rest of the row.
+  update.table[3].name =
+      "LRE\u202A RLE\u202B PDF\u202C LRO\u202D RLO\u202E LRI\u2066 RLI\u2067 FSI\u2068 PDI\u2069";
   testing::RecordingTerminal terminal;
   testing::FakeClock clock;
   RandomSource random;
@@ -245,6 +367,7 @@ TEST_F(HighScores, TheTableScreenInColumns) {
   };
   EXPECT_EQ(rows[1].text, row(" 1 . " + std::string(38, 'a') + "bc", 45, " 999 "));
   EXPECT_EQ(rows[2].text, row(" 2 . Esc?[2J? ? ok ?? bad? caf\xc3\xa9", 31, " 998 "));
+  EXPECT_EQ(rows[3].text, row(" 3 . LRE? RLE? PDF? LRO? RLO? LRI? RLI? FSI? ", 45, " 997 "));
   EXPECT_EQ(rows[10].text, row(" 10 . Player10", 14, " 990 "));
   EXPECT_EQ(rows[1].colours[1], 14);
   EXPECT_EQ(rows[1].colours[5], 7);

@@ -72,9 +72,9 @@ struct ScoreFileSafety : ::testing::Test {
 // result.
 class SlowReads : public PosixScoreFiles {
  public:
-  ReadResult read_file(const std::string& path, size_t max_bytes) override {
+  ReadResult read_file(const std::string& path, const ByteTaker& take) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return PosixScoreFiles::read_file(path, max_bytes);
+    return PosixScoreFiles::read_file(path, take);
   }
 };
 
@@ -221,9 +221,9 @@ class FailingScoreFiles : public PosixScoreFiles {
  public:
   enum class Step { kLock, kReplace };
   explicit FailingScoreFiles(Step step) : step_(step) {}
-  Failure lock(const std::string& path, LockId* lock) override {
-    if (step_ == Step::kLock) return "No locks available";
-    return PosixScoreFiles::lock(path, lock);
+  LockResult lock(const std::string& path, double seconds) override {
+    if (step_ == Step::kLock) return {LockStatus::kFailed, 0, "No locks available"};
+    return PosixScoreFiles::lock(path, seconds);
   }
   Failure replace(const std::string& temporary, const std::string& path) override {
     if (step_ == Step::kReplace) return "Device or resource busy";

@@ -70,16 +70,21 @@ TEST_F(WindowsFrontEnd, ReadingTellsAFileFromNoFileAFolderAndADevice) {
     std::string reason;
   };
   const Case cases[] = {
-      {in("FILE.TXT"), Status::kRead, "abcd", ""},
+      {in("FILE.TXT"), Status::kRead, "abcdef", ""},
       {in("NONE.TXT"), Status::kMissing, "", ""},
       {in("NO FOLDER\\NONE.TXT"), Status::kMissing, "", ""},
       {in("FOLDER"), Status::kFailed, "", "Is a directory"},
       {"NUL", Status::kNotRegularFile, "", ""},
   };
   for (const Case& c : cases) {
-    const ScoreFileSystem::ReadResult result = calls.read_file(c.path, 4);
+    std::string read;
+    const ScoreFileSystem::ReadResult result =
+        calls.read_file(c.path, [&read](std::string_view piece) {
+          read += piece;
+          return true;
+        });
     EXPECT_EQ(result.status, c.status) << c.path;
-    EXPECT_EQ(result.bytes, c.bytes) << c.path;
+    EXPECT_EQ(read, c.bytes) << c.path;
     EXPECT_EQ(result.reason, c.reason) << c.path;
   }
 }
