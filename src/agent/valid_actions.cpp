@@ -41,85 +41,6 @@ constexpr Text spell(std::string_view word, int number = 0) {
   return text;
 }
 
-// Who can say what a line sets off, and with which number.
-enum class Verb {
-  kNorth,
-  kSouth,
-  kWest,
-  kEast,
-  kUp,
-  kLook,
-  kGet,
-  kRead,
-  kTalk,
-  kUnlock,
-  kEat,
-  kStats,
-  kConsider,
-  kReturn,
-  kHelp,
-  kQuit,
-  kDrop,
-  kKill,
-  kExamine,
-  kRecite,
-};
-
-struct Candidate {
-  Text text;
-  Verb verb;
-  int number;  // the item number of DROP, KILL and EX
-};
-
-constexpr std::array<Candidate, kCandidateActionCount> make_candidates() {
-  std::array<Candidate, kCandidateActionCount> rows{};
-  size_t n = 0;
-  constexpr std::array<std::pair<std::string_view, Verb>, 16> kWords = {{
-      {"N", Verb::kNorth},
-      {"S", Verb::kSouth},
-      {"W", Verb::kWest},
-      {"E", Verb::kEast},
-      {"U", Verb::kUp},
-      {"L", Verb::kLook},
-      {"GET", Verb::kGet},
-      {"READ", Verb::kRead},
-      {"TALK", Verb::kTalk},
-      {"UNLOCK", Verb::kUnlock},
-      {"EAT", Verb::kEat},
-      {"SC", Verb::kStats},
-      {"CON", Verb::kConsider},
-      {"REC", Verb::kReturn},
-      {"HELP", Verb::kHelp},
-      {"QUIT", Verb::kQuit},
-  }};
-  for (const auto& [word, verb] : kWords) rows[n++] = {spell(word), verb, 0};
-  constexpr std::array<std::pair<std::string_view, Verb>, 3> kNumbered = {{
-      {"DROP", Verb::kDrop},
-      {"KILL", Verb::kKill},
-      {"EX", Verb::kExamine},
-  }};
-  for (const auto& [word, verb] : kNumbered) {
-    for (int i = 1; i <= kItemCount; ++i) rows[n++] = {spell(word, i), verb, i};
-  }
-  for (const std::string_view line : {"RECITE RED", "RECITE BLUE", "RECITE GREEN", "RECITE WHITE",
-                                      "RECITE PINK", "RECITE PURPLE"}) {
-    rows[n++] = {spell(line), Verb::kRecite, 0};
-  }
-  return rows;
-}
-
-constexpr std::array<Candidate, kCandidateActionCount> kCandidates = make_candidates();
-
-constexpr std::array<std::string_view, kCandidateActionCount> make_views() {
-  std::array<std::string_view, kCandidateActionCount> views{};
-  for (size_t i = 0; i < kCandidates.size(); ++i) {
-    views[i] = std::string_view(kCandidates[i].text.chars.data(), kCandidates[i].text.size);
-  }
-  return views;
-}
-
-constexpr std::array<std::string_view, kCandidateActionCount> kViews = make_views();
-
 // The messages of the guards that a line's stay in a room sets off, as bits.
 enum Said : unsigned {
   kOffTheMap = 1,
@@ -187,13 +108,13 @@ bool move_counts(const Moment& m, float room) {
 }
 
 template <int Direction>
-bool goes(const Moment& m, const Candidate&) {
+bool goes(const Moment& m, std::string_view, int) {
   return move_counts(m, m.room.exits[Direction]);
 }
 
 // Up, where the room has a way up; in immortal mode U also floods the room the line ends in,
 // which changes the room unless it is underwater already.
-bool goes_up(const Moment& m, const Candidate&) {
+bool goes_up(const Moment& m, std::string_view, int) {
   const bool way_up = m.room.feature == kFeatureUp;
   const float above = stored_sum(m.state.current_room, 1);
   if (way_up && move_counts(m, above)) return true;
@@ -205,30 +126,32 @@ bool goes_up(const Moment& m, const Candidate&) {
 // SC and HELP always print. L always forces a description (or the end sequence); under a
 // developer name not yet confirmed the developer step then puts the player into room 0, which
 // changes the state as well.
-bool always(const Moment&, const Candidate&) { return true; }
+bool always(const Moment&, std::string_view, int) { return true; }
 
-bool takes_object(const Moment& m, const Candidate&) {
+bool takes_object(const Moment& m, std::string_view, int) {
   // Refused or picked up, either says so.
   return m.room.object != 0 && is_row(m.room.object, kItemCount);
 }
 
 // READ and TALK are answered by the notice test that every line goes through.
-bool never(const Moment&, const Candidate&) { return false; }
+bool never(const Moment&, std::string_view, int) { return false; }
 
-bool unlocks(const Moment& m, const Candidate&) {
+bool unlocks(const Moment& m, std::string_view, int) {
   for (int lock = 1; lock <= kLockCount; ++lock) {
     if (lock_opens_here(m.state, lock)) return true;
   }
   return false;
 }
 
-bool eats_seaweed(const Moment& m, const Candidate&) { return m.state.carries(item::kSeaweed); }
+bool eats_seaweed(const Moment& m, std::string_view, int) {
+  return m.state.carries(item::kSeaweed);
+}
 
-bool monster_present(const Moment& m, const Candidate&) { return m.monster != 0; }
+bool monster_present(const Moment& m, std::string_view, int) { return m.monster != 0; }
 
 // REC moves the player to room 1 after the guards, unless the empty line gets him there too or
 // the developer step puts him back.
-bool returns_to_merlin(const Moment& m, const Candidate&) {
+bool returns_to_merlin(const Moment& m, std::string_view, int) {
   return !m.marker_undoes && m.stay.room != 1;
 }
 
@@ -249,41 +172,82 @@ float hit_points_after_line(const Moment& m) {
 }
 
 // QUIT counts only while the player is playing when the command finishes, after the death check.
-bool quits(const Moment& m, const Candidate&) {
+bool quits(const Moment& m, std::string_view, int) {
   if (m.state.game_over == GameOver::kQuit) return false;
   return hit_points_after_line(m) > 0;
 }
 
-bool drops(const Moment& m, const Candidate& c) {
-  return m.room.object == 0 && m.state.carries(c.number);
+bool drops(const Moment& m, std::string_view, int item) {
+  return m.room.object == 0 && m.state.carries(item);
 }
 
-bool attacks(const Moment& m, const Candidate& c) {
-  return m.monster != 0 && m.state.carries(c.number);
+bool attacks(const Moment& m, std::string_view, int weapon) {
+  return m.monster != 0 && m.state.carries(weapon);
 }
 
-bool examines(const Moment&, const Candidate& c) { return c.number > 0 && c.number <= kItemCount; }
+bool examines(const Moment&, std::string_view, int item) { return item > 0 && item <= kItemCount; }
 
 // Refused before a monster; otherwise the scroll of that colour must be carried.
-bool recites(const Moment& m, const Candidate& c) {
-  return m.monster != 0 || can_recite(m.state, std::string_view(c.text.chars.data(), c.text.size));
+bool recites(const Moment& m, std::string_view line, int) {
+  return m.monster != 0 || can_recite(m.state, line);
 }
 
-using Test = bool (*)(const Moment&, const Candidate&);
+using Test = bool (*)(const Moment&, std::string_view, int);
 
-// One test per verb, in the order of Verb.
-constexpr std::array<Test, 20> kTests = {
-    goes<kNorth>,    goes<kSouth>,
-    goes<kWest>,     goes<kEast>,
-    goes_up,         always,
-    takes_object,    never,
-    never,           unlocks,
-    eats_seaweed,    always,
-    monster_present, returns_to_merlin,
-    always,          quits,
-    drops,           attacks,
-    examines,        recites,
+struct Candidate {
+  Text text;
+  Test valid;  // besides the monster's block and the notice, which every line meets
+  int number;  // the item number of DROP, KILL and EX
 };
+
+constexpr std::array<Candidate, kCandidateActionCount> make_candidates() {
+  std::array<Candidate, kCandidateActionCount> rows{};
+  size_t n = 0;
+  constexpr std::array<std::pair<std::string_view, Test>, 16> kWords = {{
+      {"N", goes<kNorth>},
+      {"S", goes<kSouth>},
+      {"W", goes<kWest>},
+      {"E", goes<kEast>},
+      {"U", goes_up},
+      {"L", always},
+      {"GET", takes_object},
+      {"READ", never},
+      {"TALK", never},
+      {"UNLOCK", unlocks},
+      {"EAT", eats_seaweed},
+      {"SC", always},
+      {"CON", monster_present},
+      {"REC", returns_to_merlin},
+      {"HELP", always},
+      {"QUIT", quits},
+  }};
+  for (const auto& [word, test] : kWords) rows[n++] = {spell(word), test, 0};
+  constexpr std::array<std::pair<std::string_view, Test>, 3> kNumbered = {{
+      {"DROP", drops},
+      {"KILL", attacks},
+      {"EX", examines},
+  }};
+  for (const auto& [word, test] : kNumbered) {
+    for (int i = 1; i <= kItemCount; ++i) rows[n++] = {spell(word, i), test, i};
+  }
+  for (const std::string_view line : {"RECITE RED", "RECITE BLUE", "RECITE GREEN", "RECITE WHITE",
+                                      "RECITE PINK", "RECITE PURPLE"}) {
+    rows[n++] = {spell(line), recites, 0};
+  }
+  return rows;
+}
+
+constexpr std::array<Candidate, kCandidateActionCount> kCandidates = make_candidates();
+
+constexpr std::array<std::string_view, kCandidateActionCount> make_views() {
+  std::array<std::string_view, kCandidateActionCount> views{};
+  for (size_t i = 0; i < kCandidates.size(); ++i) {
+    views[i] = std::string_view(kCandidates[i].text.chars.data(), kCandidates[i].text.size);
+  }
+  return views;
+}
+
+constexpr std::array<std::string_view, kCandidateActionCount> kViews = make_views();
 
 // The verb of the room's notice or person, which a line of four or more characters that opens
 // with it addresses.
@@ -320,7 +284,7 @@ void list_valid_actions(const GameState& state, const RandomSource& random,
     const Candidate& c = kCandidates[i];
     const std::string_view line = kViews[i];
     const bool valid = (monster != 0 && line_begins(line, blocked)) || addresses_notice(m, line) ||
-                       kTests[static_cast<size_t>(c.verb)](m, c);
+                       c.valid(m, line, c.number);
     if (valid) out.push_back(line);
   }
 }
