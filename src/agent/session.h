@@ -52,7 +52,8 @@ class Session {
     Clock* clock = nullptr;
   };
 
-  explicit Session(Options options = {});
+  Session();
+  explicit Session(Options options);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

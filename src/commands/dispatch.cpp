@@ -13,6 +13,7 @@
 #include "commands/objects.h"
 #include "commands/scrolls.h"
 #include "devmode/developer.h"
+#include "endgame/end_sequence.h"
 #include "world/room_map.h"
 
 // Every typed line runs once through the whole chain below, in its order; there is no parser.
@@ -27,6 +28,9 @@
 namespace marrowen {
 
 namespace {
+
+// 0. The armour worn is worked out afresh from what is carried before any stage looks at it.
+void armour(GameState& state, Console&) { compute_armour(state); }
 
 // 1. The room's monster blocks the command that begins with its room's blocked prefix (any
 // length; the empty prefix of room 0 blocks every line).
@@ -206,6 +210,9 @@ void death_check(GameState& state, Console&) {
   if (state.is_dead() && state.game_over == GameOver::kPlaying) state.game_over = GameOver::kDied;
 }
 
+// 43. QUIT, and the reminder to type L once the adventure is over.
+void end_of_adventure(GameState& state, Console& console) { finish_command(state, console); }
+
 struct Stage {
   int number;
   std::string_view name;
@@ -213,7 +220,8 @@ struct Stage {
 };
 
 // The chain, in its order.
-constexpr std::array<Stage, 42> kStages = {{
+constexpr std::array<Stage, 44> kStages = {{
+    {0, "armour", armour},
     {1, "monster blocks the command", monster_blocks_command},
     {2, "READ or TALK", answer_notice},
     {3, "N", go<kNorth>},
@@ -256,11 +264,12 @@ constexpr std::array<Stage, 42> kStages = {{
     {40, "UNLOCK the great gates", unlock<9>},
     {41, "lower case", caps_lock_check},
     {42, "death check", death_check},
+    {43, "QUIT, the end of the adventure", end_of_adventure},
 }};
 
 constexpr bool numbered_in_order() {
   for (size_t i = 0; i < kStages.size(); ++i) {
-    if (kStages[i].number != static_cast<int>(i) + 1) return false;
+    if (kStages[i].number != static_cast<int>(i)) return false;
   }
   return true;
 }

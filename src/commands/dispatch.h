@@ -6,7 +6,8 @@
 
 namespace marrowen {
 
-// Runs the whole chain on state.command.
+// One command pass: runs the whole chain on state.command, from working out the armour to the
+// QUIT test and the reminder that the adventure is over.
 void dispatch_command(GameState& state, Console& console);
 
 }  // namespace marrowen

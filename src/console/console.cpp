@@ -10,16 +10,18 @@
 
 namespace marrowen {
 
-std::string first_field(std::string_view line) {
+std::string_view first_field_view(std::string_view line) {
   size_t i = 0;
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\n')) ++i;
   line.remove_prefix(i);
   if (!line.empty() && line.front() == '"') {
     line.remove_prefix(1);
-    return std::string(line.substr(0, line.find('"')));
+    return line.substr(0, line.find('"'));
   }
-  return std::string(line.substr(0, line.find(',')));
+  return line.substr(0, line.find(','));
 }
+
+std::string first_field(std::string_view line) { return std::string(first_field_view(line)); }
 
 Console::Console(Terminal& terminal, Clock& clock, RandomSource& random)
     : terminal_(terminal), clock_(clock), random_(random) {}
@@ -82,9 +84,19 @@ void Console::locate(int row, int column) {
   terminal_.move_to(row_, column_);
 }
 
-std::string Console::read_line(std::string_view prompt, bool question_mark) {
+void Console::show_prompt(std::string_view prompt, bool question_mark) {
   put(prompt, true);
   if (question_mark) put("? ", true);
+}
+
+std::string_view Console::take_typed_line(std::string_view line) {
+  put(line, true);
+  end_line();
+  return first_field_view(line);
+}
+
+std::string Console::read_line(std::string_view prompt, bool question_mark) {
+  show_prompt(prompt, question_mark);
   // The back end writes out what is drawn before it waits for the line.
   const std::optional<std::string> line = terminal_.read_line(kMaxLineLength, column_, colour_);
   if (!line) throw EndOfInput();

@@ -30,6 +30,8 @@ struct EndOfInput : std::runtime_error {
 // opens with a double quote runs to the next one (or the end); any other runs to the first comma
 // (or the end), trailing blanks kept.
 std::string first_field(std::string_view line);
+// The same field as a view into `line`.
+std::string_view first_field_view(std::string_view line);
 
 class Console {
  public:
@@ -58,6 +60,11 @@ class Console {
   // Prints the prompt (and "? " when asked), reads a line, returns its first field. Throws
   // EndOfInput at the end of input.
   std::string read_line(std::string_view prompt, bool question_mark = false);
+  // The two halves of read_line, for a front end that hands the game its lines itself (the
+  // agent session): the prompt, and then the line typed at it, shown as a back end that does
+  // not echo shows it. take_typed_line returns the line's first field, a view into `line`.
+  void show_prompt(std::string_view prompt, bool question_mark = false);
+  std::string_view take_typed_line(std::string_view line);
 
   // Waits 1.7 seconds by the time of day; reports midnight passing and starts again. Returns at
   // once when pauses are switched off (--no-pause).

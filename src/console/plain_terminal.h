@@ -71,6 +71,11 @@ class PlainTerminal : public Terminal {
   std::optional<std::string> read_line(size_t max_chars, int column, int colour) override;
   bool echoes_input() const override { return input_->shows_typed_line(); }
   void flush() override;
+  // Writes out everything, the last row ended as it is at the program's end.
+  void finish() {
+    rows_.write_out(true);
+    rows_.send();
+  }
 
  private:
   std::unique_ptr<LineInput> input_;

@@ -4,6 +4,7 @@
 // There is no virtual call per draw: a fight makes millions of them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -29,6 +30,13 @@ class RandomSource {
     next_scripted_ = 0;
   }
   std::size_t scripted_left() const { return scripted_.size() - next_scripted_; }
+
+  // The generator's four words, for a snapshot of a game; scripted values are not part of it.
+  using State = std::array<uint64_t, 4>;
+  State generator_state() const { return {state_[0], state_[1], state_[2], state_[3]}; }
+  void set_generator_state(const State& state) {
+    for (std::size_t i = 0; i < state.size(); ++i) state_[i] = state[i];
+  }
 
  private:
   uint64_t next_bits();

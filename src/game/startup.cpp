@@ -120,6 +120,16 @@ int start_game(Console& console, const GameOptions& options) {
 }
 
 int start_game(GameState& state, Console& console, const GameOptions& options) {
+  try {
+    open_game(state, console, options);
+    // 15. Play.
+    return run_turn_loop(state, console, HighScoreFile{options.scores_path, options.score_files});
+  } catch (const EndOfInput&) {
+    return 0;
+  }
+}
+
+void open_game(GameState& state, Console& console, const GameOptions& options) {
   // 1. Seed the random numbers.
   if (options.seed) {
     console.random().seed_with(*options.seed);
@@ -132,60 +142,53 @@ int start_game(GameState& state, Console& console, const GameOptions& options) {
   WorldDataReader reader(world_data_text());
   state.credit = load_credit(reader);
 
-  try {
-    // 5. The first title screen, with a warning under the title when the window is too small
-    // (on the blank row, so that the rest stays where it is).
-    console.clear_screen();
-    print_header_line(state, console);
-    if (const std::string warning = console.window_warning(); !warning.empty()) {
-      console.locate(2, 1);
-      say_in_colour(console, 12, warning);
-      console.end_line();
-    }
-    print_banner(console);
-    console.set_colour(7);
+  // 5. The first title screen, with a warning under the title when the window is too small
+  // (on the blank row, so that the rest stays where it is).
+  console.clear_screen();
+  print_header_line(state, console);
+  if (const std::string warning = console.window_warning(); !warning.empty()) {
+    console.locate(2, 1);
+    say_in_colour(console, 12, warning);
     console.end_line();
-    console.print_text("Find the cup of justice to win this adventure!!");
-    console.end_line();
-    console.end_line();
-    console.end_line();
-    console.set_colour(12);
-    for (const std::string_view line :
-         {"Commands include:", "N S W E U to move,", "HELP, READ and TALK to get info,",
-          "LOOK or just L to see where you are.", "",
-          "Typing HELP while playing gives more detailed help."}) {
-      console.print_text(line);
-      console.end_line();
-    }
-    console.set_colour(7);
-    console.end_line();
-    console.read_line("Press RETURN");
-
-    // 6-8. The second title screen, the name and the screen mode.
-    console.clear_screen();
-    print_header_line(state, console);
-    print_banner(console);
-    console.set_colour(7);
-    console.end_line();
-    read_player_settings(state, console);
-
-    // 9-14. The world and the first state.
-    LoadTrace trace;
-    if (state.player_name == kTraceName) {
-      trace = [&console](int room) {
-        console.print_number(room);
-        console.print_text("DONE");
-        console.end_line();
-      };
-    }
-    set_up_world(state, reader, trace);
-    console.clear_screen();
-
-    // 15. Play.
-    return run_turn_loop(state, console, HighScoreFile{options.scores_path, options.score_files});
-  } catch (const EndOfInput&) {
-    return 0;
   }
+  print_banner(console);
+  console.set_colour(7);
+  console.end_line();
+  console.print_text("Find the cup of justice to win this adventure!!");
+  console.end_line();
+  console.end_line();
+  console.end_line();
+  console.set_colour(12);
+  for (const std::string_view line :
+       {"Commands include:", "N S W E U to move,", "HELP, READ and TALK to get info,",
+        "LOOK or just L to see where you are.", "",
+        "Typing HELP while playing gives more detailed help."}) {
+    console.print_text(line);
+    console.end_line();
+  }
+  console.set_colour(7);
+  console.end_line();
+  console.read_line("Press RETURN");
+
+  // 6-8. The second title screen, the name and the screen mode.
+  console.clear_screen();
+  print_header_line(state, console);
+  print_banner(console);
+  console.set_colour(7);
+  console.end_line();
+  read_player_settings(state, console);
+
+  // 9-14. The world and the first state.
+  LoadTrace trace;
+  if (state.player_name == kTraceName) {
+    trace = [&console](int room) {
+      console.print_number(room);
+      console.print_text("DONE");
+      console.end_line();
+    };
+  }
+  set_up_world(state, reader, trace);
+  console.clear_screen();
 }
 
 }  // namespace marrowen

@@ -28,6 +28,11 @@ int start_game(Console& console, const GameOptions& options);
 // The same game on a state the caller owns, for tests that look at the state afterwards.
 int start_game(GameState& state, Console& console, const GameOptions& options);
 
+// Start-up on a state the caller owns, up to the first description: the random numbers seeded,
+// the title screens shown and answered, the world loaded. start_game then enters the turn loop.
+// Throws EndOfInput when the input ends during start-up.
+void open_game(GameState& state, Console& console, const GameOptions& options);
+
 // A game as start-up leaves it at the first description, without the title screens: the world
 // loaded, the name (given without its appended blank) and screen answer set, the first values in
 // place. Used by the tests, the benchmarks and the fuzz targets.

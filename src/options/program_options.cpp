@@ -21,7 +21,7 @@ namespace {
 void print_usage(std::FILE* out) {
   std::fputs(
       "Usage: marrowen [--seed N] [--no-pause] [--color=auto|always|never] [--scores FILE]\n"
-      "                [--transcript FILE] [--high-scores] [--help] [--version]\n"
+      "                [--transcript FILE] [--high-scores] [--agent] [--help] [--version]\n"
       "A text adventure for the 80-column terminal: find the CUP OF JUSTICE.\n"
       "\n"
       "  --seed N        seed the random numbers with N (0 to 18446744073709551615)\n"
@@ -33,6 +33,8 @@ void print_usage(std::FILE* out) {
       "  --transcript FILE\n"
       "                  append to FILE the plain text of everything shown, typed lines too\n"
       "  --high-scores   print the high-score table (of --scores FILE) and exit\n"
+      "  --agent         play for a program: JSON requests on standard input, one per\n"
+      "                  line, answered one per line (high scores only with --scores)\n"
       "  --help          show this help and exit\n"
       "  --version       show the version and exit\n"
       "\n"
@@ -61,7 +63,7 @@ bool parse_seed(const char* text, uint64_t& seed) {
 }  // namespace
 
 ProgramOptions parse_options(int argc, char** argv) {
-  enum { kSeed = 1, kNoPause, kColor, kScores, kTranscript, kHighScores, kHelp, kVersion };
+  enum { kSeed = 1, kNoPause, kColor, kScores, kTranscript, kHighScores, kAgent, kHelp, kVersion };
   static const option kLongOptions[] = {
       {"seed", required_argument, nullptr, kSeed},
       {"no-pause", no_argument, nullptr, kNoPause},
@@ -69,6 +71,7 @@ ProgramOptions parse_options(int argc, char** argv) {
       {"scores", required_argument, nullptr, kScores},
       {"transcript", required_argument, nullptr, kTranscript},
       {"high-scores", no_argument, nullptr, kHighScores},
+      {"agent", no_argument, nullptr, kAgent},
       {"help", no_argument, nullptr, kHelp},
       {"version", no_argument, nullptr, kVersion},
       {nullptr, 0, nullptr, 0},
@@ -110,6 +113,7 @@ ProgramOptions parse_options(int argc, char** argv) {
       case kScores:
         if (*optarg == '\0') usage_error("--scores needs a file name");
         options.game.scores_path = optarg;
+        options.scores_named = true;
         break;
       case kTranscript:
         if (*optarg == '\0') usage_error("--transcript needs a file name");
@@ -117,6 +121,9 @@ ProgramOptions parse_options(int argc, char** argv) {
         break;
       case kHighScores:
         options.high_scores_only = true;
+        break;
+      case kAgent:
+        options.agent = true;
         break;
       case kHelp:
         print_usage(stdout);

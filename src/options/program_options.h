@@ -26,6 +26,10 @@ struct ProgramOptions {
   FrontEndHooks hooks;
   // --high-scores: print the table and exit instead of playing.
   bool high_scores_only = false;
+  // --agent: answer JSON requests on standard input instead of playing (agent/agent_loop.h).
+  bool agent = false;
+  // --scores was given: an agent session keeps high scores only then.
+  bool scores_named = false;
 };
 
 // Reads the options from UTF-8 arguments. --help and --version print to standard output and

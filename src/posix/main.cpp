@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "agent/agent_loop.h"
 #include "console/line_source.h"
 #include "console/plain_terminal.h"
 #include "console/transcript_terminal.h"
@@ -41,6 +42,12 @@ int main(int argc, char** argv) {
   if (options.high_scores_only) {
     marrowen::SystemClock clock;
     return marrowen::print_high_scores(options, clock);
+  }
+  if (options.agent) {
+    marrowen::FdByteSource in(STDIN_FILENO);
+    marrowen::FdByteSink out(STDOUT_FILENO, false);
+    marrowen::SystemClock clock;
+    return marrowen::run_agent(in, out, options, clock);
   }
 
   // Opened before the screen is taken over, so that a bad name is said on a normal terminal.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "agent/agent_loop.h"
 #include "console/line_source.h"
 #include "console/plain_terminal.h"
 #include "console/transcript_terminal.h"
@@ -41,6 +42,12 @@ int main() {
   if (options.high_scores_only) {
     marrowen::WindowsClock clock;
     return marrowen::print_high_scores(options, clock);
+  }
+  if (options.agent) {
+    marrowen::HandleByteSource in(GetStdHandle(STD_INPUT_HANDLE));
+    marrowen::HandleByteSink out(GetStdHandle(STD_OUTPUT_HANDLE), false);
+    marrowen::WindowsClock clock;
+    return marrowen::run_agent(in, out, options, clock);
   }
 
   // Opened before the console is taken over, so that a bad name is said on a normal console.

@@ -88,7 +88,7 @@ std::vector<std::string> TestGame::printed() {
 std::vector<std::string> TestGame::obey(std::string_view line) {
   printed();
   state.command = std::string(line);
-  obey_command(state, console);
+  dispatch_command(state, console);
   return printed();
 }
 

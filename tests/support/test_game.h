@@ -146,10 +146,9 @@ struct TestGame {
   }
   Room& room(int number) { return state.rooms[static_cast<size_t>(number)]; }
 
-  // Runs one command pass (armour, the command chain, finish_command) on `line` and returns the
-  // lines it printed.
+  // Runs one command pass (the whole command chain) on `line` and returns the lines it printed.
   std::vector<std::string> obey(std::string_view line);
-  // The command chain alone on `line`; returns the lines it printed.
+  // The same as obey(), under the chain's own name, for the tests of its stages.
   std::vector<std::string> dispatch(std::string_view line);
   // Lines printed since the last call of obey, dispatch or printed().
   std::vector<std::string> printed();

@@ -1,0 +1,369 @@
+#include "agent/json.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace marrowen {
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// The length of the well-formed UTF-8 character that starts at text[at] (a byte of 0x80 or
+// more), or 0.
+size_t utf8_length(std::string_view text, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length || byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+bool JsonObjectReader::start(std::string_view text) {
+  text_ = text;
+  at_ = 0;
+  first_ = true;
+  error_.clear();
+  skip_blanks();
+  if (at_ >= text_.size() || text_[at_] != '{') return fail("a request is one JSON object");
+  ++at_;
+  return true;
+}
+
+void JsonObjectReader::skip_blanks() {
+  while (at_ < text_.size() &&
+         (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r' || text_[at_] == '\n')) {
+    ++at_;
+  }
+}
+
+bool JsonObjectReader::fail(std::string_view what) {
+  error_.assign("not JSON: ");
+  error_.append(what);
+  error_.append(" (at byte ");
+  error_.append(std::to_string(at_ + 1));
+  error_.append(")");
+  return false;
+}
+
+bool JsonObjectReader::read_string(std::string& out) {
+  out.clear();
+  ++at_;  // the opening quote
+  for (;;) {
+    size_t run = at_;
+    while (run < text_.size() && text_[run] != '"' && text_[run] != '\\' &&
+           static_cast<unsigned char>(text_[run]) >= 0x20) {
+      ++run;
+    }
+    out.append(text_.data() + at_, run - at_);
+    at_ = run;
+    if (at_ >= text_.size()) return fail("a string is not closed");
+    const char c = text_[at_];
+    if (c == '"') {
+      ++at_;
+      return true;
+    }
+    if (c != '\\') return fail("a control character stands unescaped in a string");
+    if (++at_ >= text_.size()) return fail("a string is not closed");
+    const char e = text_[at_++];
+    switch (e) {
+      case '"':
+        out += '"';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '/':
+        out += '/';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'u': {
+        auto read_hex = [this](uint32_t* code) {
+          if (text_.size() - at_ < 4) return false;
+          uint32_t v = 0;
+          for (int i = 0; i < 4; ++i) {
+            const int d = hex_digit(text_[at_ + i]);
+            if (d < 0) return false;
+            v = v * 16 + static_cast<uint32_t>(d);
+          }
+          at_ += 4;
+          *code = v;
+          return true;
+        };
+        uint32_t code = 0;
+        if (!read_hex(&code)) return fail("\\u needs four hex digits");
+        if (code >= 0xD800 && code <= 0xDBFF && text_.substr(at_, 2) == "\\u") {
+          const size_t back = at_;
+          at_ += 2;
+          uint32_t low = 0;
+          if (read_hex(&low) && low >= 0xDC00 && low <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+          } else {
+            at_ = back;
+          }
+        }
+        if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;  // a surrogate without its pair
+        append_utf8(out, code);
+        break;
+      }
+      default:
+        --at_;
+        return fail("a string holds an unknown escape");
+    }
+  }
+}
+
+bool JsonObjectReader::skip_value(int depth) {
+  if (depth > kMaxDepth) return fail("values nested too deep");
+  skip_blanks();
+  if (at_ >= text_.size()) return fail("a value is missing");
+  const char open = text_[at_];
+  if (open == '"') return read_string(value_);
+  if (open != '{' && open != '[') {
+    // A number or a word: checked by the caller that wants it.
+    const size_t from = at_;
+    while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '}' && text_[at_] != ']' &&
+           text_[at_] != ' ' && text_[at_] != '\t' && text_[at_] != '\r' && text_[at_] != '\n') {
+      ++at_;
+    }
+    if (at_ == from) return fail("a value is missing");
+    return true;
+  }
+  const char close = open == '{' ? '}' : ']';
+  ++at_;
+  skip_blanks();
+  if (at_ < text_.size() && text_[at_] == close) {
+    ++at_;
+    return true;
+  }
+  for (;;) {
+    if (open == '{') {
+      skip_blanks();
+      if (at_ >= text_.size() || text_[at_] != '"') return fail("a key must be a string");
+      if (!read_string(value_)) return false;
+      skip_blanks();
+      if (at_ >= text_.size() || text_[at_] != ':') return fail("a ':' is missing after a key");
+      ++at_;
+    }
+    if (!skip_value(depth + 1)) return false;
+    skip_blanks();
+    if (at_ >= text_.size()) return fail("an object or array is not closed");
+    if (text_[at_] == ',') {
+      ++at_;
+      continue;
+    }
+    if (text_[at_] == close) {
+      ++at_;
+      return true;
+    }
+    return fail("a ',' or the end is missing");
+  }
+}
+
+bool JsonObjectReader::next(std::string_view* key, JsonValue* value) {
+  skip_blanks();
+  if (at_ >= text_.size()) return fail("the object is not closed");
+  if (text_[at_] == '}') {
+    ++at_;
+    skip_blanks();
+    if (at_ != text_.size()) return fail("something follows the object");
+    return false;
+  }
+  if (!first_) {
+    if (text_[at_] != ',') return fail("a ',' or '}' is missing");
+    ++at_;
+    skip_blanks();
+  }
+  first_ = false;
+  if (at_ >= text_.size() || text_[at_] != '"') return fail("a key must be a string");
+  if (!read_string(key_)) return false;
+  skip_blanks();
+  if (at_ >= text_.size() || text_[at_] != ':') return fail("a ':' is missing after a key");
+  ++at_;
+  skip_blanks();
+  if (at_ >= text_.size()) return fail("a value is missing");
+  const char c = text_[at_];
+  const size_t from = at_;
+  if (c == '"') {
+    if (!read_string(value_)) return false;
+    *value = {JsonValue::Kind::kString, value_};
+  } else {
+    if (!skip_value(0)) return false;
+    const std::string_view word = text_.substr(from, at_ - from);
+    JsonValue::Kind kind = JsonValue::Kind::kOther;
+    if (word == "true") {
+      kind = JsonValue::Kind::kTrue;
+    } else if (word == "false") {
+      kind = JsonValue::Kind::kFalse;
+    } else if (word == "null") {
+      kind = JsonValue::Kind::kNull;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      kind = JsonValue::Kind::kNumber;
+    } else if (c != '{' && c != '[') {
+      at_ = from;
+      return fail("a value is none of JSON's");
+    }
+    *value = {kind, word};
+  }
+  *key = key_;
+  return true;
+}
+
+bool json_whole_number(std::string_view text, uint64_t* value) {
+  if (text.empty() || text.size() > 20 || (text.size() > 1 && text[0] == '0')) return false;
+  uint64_t v = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (v > (UINT64_MAX - digit) / 10) return false;
+    v = v * 10 + digit;
+  }
+  *value = v;
+  return true;
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t run = i;
+    while (run < text.size()) {
+      const auto c = static_cast<unsigned char>(text[run]);
+      if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
+      ++run;
+    }
+    out.append(text.data() + i, run - i);
+    i = run;
+    if (i >= text.size()) break;
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      const size_t length = utf8_length(text, i);
+      if (length == 0) {
+        out += "\xEF\xBF\xBD";
+        ++i;
+      } else {
+        out.append(text.data() + i, length);
+        i += length;
+      }
+      continue;
+    }
+    ++i;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+  }
+  out += '"';
+}
+
+void append_json_number(std::string& out, long long value) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  const bool negative = value < 0;
+  unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                  : static_cast<unsigned long long>(value);
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (negative) *--p = '-';
+  out.append(p, static_cast<size_t>(end - p));
+}
+
+void append_json_number(std::string& out, float value) {
+  // The game's figures are whole numbers nearly always.
+  if (value == std::trunc(value) && std::fabs(value) < 1e15f) {
+    append_json_number(out, static_cast<long long>(value));
+    return;
+  }
+  if (!std::isfinite(value)) {  // JSON has no infinity; readers take 1e999 for it
+    out += std::isnan(value) ? "null" : (value > 0 ? "1e999" : "-1e999");
+    return;
+  }
+  char text[32];
+  for (int precision = 1; precision <= 9; ++precision) {
+    std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(value));
+    if (std::strtof(text, nullptr) == value) break;
+  }
+  out += text;
+}
+
+}  // namespace marrowen

@@ -1,0 +1,228 @@
+#include "agent/snapshot.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace marrowen {
+
+namespace {
+
+// A snapshot opens with these bytes, the format's number and the program's version; a change to
+// the fields below raises kFormat, a release changes the version.
+constexpr std::string_view kMagic = "MRWS";
+constexpr uint8_t kFormat = 1;
+constexpr std::string_view kVersion = MARROWEN_VERSION;
+constexpr size_t kHeaderBytes = kMagic.size() + 2 + kVersion.size();
+
+// Every field a snapshot holds, in its order, for the writer and the reader alike. The room
+// numbers come first, so that a reader can check them before it changes anything.
+template <class Fields, class State, class Record, class Words>
+void each_field(Fields& f, State& state, Record& record, Words& words) {
+  f.number(state.current_room);
+  f.number(state.described_room);
+  f.small(state.game_over);
+  for (auto& word : words) f.word(word);
+  f.word(record.moves);
+  f.flag(record.done);
+  f.flag(record.won);
+  f.flag(record.died);
+  f.small(record.exit_status);
+  f.number(state.hit_points);
+  f.number(state.level);
+  f.number(state.points);
+  f.number(state.hit_roll);
+  f.number(state.armour);
+  f.flag(state.knight);
+  f.flag(state.immortal);
+  for (auto& carried : state.carried) f.number(carried);
+  f.number(state.hits_for);
+  f.number(state.hits_against);
+  f.number(state.merlin_visits);
+  f.number(state.phoenix_rebirths);
+  f.number(state.foe);
+  for (auto& item : state.items) {
+    f.number(item.strength);
+    f.number(item.kind);
+  }
+  for (auto& monster : state.monsters) {
+    f.number(monster.hit_points);
+    f.number(monster.weapon);
+    f.number(monster.points);
+  }
+  for (auto& room : state.rooms) {
+    for (auto& exit : room.exits) f.number(exit);
+    f.number(room.monster);
+    f.number(room.object);
+    f.number(room.feature);
+  }
+  for (auto& notice : state.notices) f.number(notice.value);
+}
+
+struct Counter {
+  size_t bytes = 0;
+  void number(const float&) { bytes += 4; }
+  template <class T>
+  void word(const T&) {
+    bytes += 8;
+  }
+  template <class T>
+  void small(const T&) {
+    ++bytes;
+  }
+  void flag(const bool&) { ++bytes; }
+};
+
+size_t fixed_bytes() {
+  static const size_t bytes = [] {
+    Counter counter;
+    const GameState state;
+    const SessionRecord record;
+    const RandomSource::State words{};
+    each_field(counter, state, record, words);
+    return counter.bytes;
+  }();
+  return bytes;
+}
+
+// Little-endian by shifts, so that the bytes are the same on every platform; compilers turn
+// these into plain loads and stores where the machine is little-endian itself.
+void put_u32(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>(v >> (8 * i));
+}
+void put_u64(char* p, uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(v >> (8 * i));
+}
+uint32_t get_u32(const char* p) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i)
+    v |= static_cast<uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  return v;
+}
+uint64_t get_u64(const char* p) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i)
+    v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  return v;
+}
+uint32_t float_bits(float f) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+float bits_float(uint32_t bits) {
+  float f = 0;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+struct Writer {
+  char* p;
+  void number(float f) {
+    put_u32(p, float_bits(f));
+    p += 4;
+  }
+  template <class T>
+  void word(T w) {
+    put_u64(p, static_cast<uint64_t>(w));
+    p += 8;
+  }
+  template <class T>
+  void small(T v) {
+    *p++ = static_cast<char>(v);
+  }
+  void flag(bool b) { *p++ = b ? 1 : 0; }
+  void text(std::string_view s) {
+    put_u32(p, static_cast<uint32_t>(s.size()));
+    std::memcpy(p + 4, s.data(), s.size());
+    p += 4 + s.size();
+  }
+};
+
+struct Reader {
+  const char* p;
+  void number(float& f) {
+    f = bits_float(get_u32(p));
+    p += 4;
+  }
+  template <class T>
+  void word(T& w) {
+    w = static_cast<T>(get_u64(p));
+    p += 8;
+  }
+  template <class T>
+  void small(T& v) {
+    v = static_cast<T>(static_cast<unsigned char>(*p++));
+  }
+  void flag(bool& b) { b = *p++ != 0; }
+  void text(std::string& s) {
+    const uint32_t size = get_u32(p);
+    s.assign(p + 4, size);
+    p += 4 + size;
+  }
+};
+
+[[noreturn]] void refuse(const std::string& why) {
+  throw std::invalid_argument("not a snapshot of this game: " + why);
+}
+
+}  // namespace
+
+void write_snapshot(const GameState& state, const RandomSource& random, const SessionRecord& record,
+                    std::string& out) {
+  const size_t size =
+      kHeaderBytes + fixed_bytes() + 8 + state.player_name.size() + state.scroll_answer.size();
+  out.resize(size);
+  char* p = out.data();
+  std::memcpy(p, kMagic.data(), kMagic.size());
+  p += kMagic.size();
+  *p++ = static_cast<char>(kFormat);
+  *p++ = static_cast<char>(kVersion.size());
+  std::memcpy(p, kVersion.data(), kVersion.size());
+  Writer writer{p + kVersion.size()};
+  const RandomSource::State words = random.generator_state();
+  each_field(writer, state, record, words);
+  writer.text(state.player_name);
+  writer.text(state.scroll_answer);
+}
+
+void read_snapshot(std::string_view bytes, GameState& state, RandomSource& random,
+                   SessionRecord& record) {
+  if (bytes.size() < kMagic.size() + 2 || bytes.substr(0, kMagic.size()) != kMagic) {
+    refuse("it does not begin as a snapshot does");
+  }
+  const size_t version_size = static_cast<unsigned char>(bytes[kMagic.size() + 1]);
+  const std::string_view version = bytes.substr(kMagic.size() + 2, version_size);
+  if (static_cast<uint8_t>(bytes[kMagic.size()]) != kFormat || version != kVersion) {
+    throw std::invalid_argument(
+        "the snapshot was taken by marrowen " + std::string(version) + " (format " +
+        std::to_string(static_cast<uint8_t>(bytes[kMagic.size()])) + "); this is marrowen " +
+        std::string(kVersion) + " (format " + std::to_string(kFormat) + ")");
+  }
+  // The two texts stand after the fixed fields, each with its length before it.
+  size_t at = kHeaderBytes + fixed_bytes();
+  for (int i = 0; i < 2; ++i) {
+    if (bytes.size() < at + 4) refuse("it is cut short");
+    const uint32_t size = get_u32(bytes.data() + at);
+    if (size > bytes.size() - at - 4) refuse("it is cut short");
+    at += 4 + size;
+  }
+  if (at != bytes.size()) refuse("it has bytes after its end");
+  const char* body = bytes.data() + kHeaderBytes;
+  const float room = bits_float(get_u32(body));
+  const float described = bits_float(get_u32(body + 4));
+  if (!is_row(room, kRoomCount) || !is_row(described, kRoomCount)) {
+    refuse("its room is not on the map");
+  }
+  if (static_cast<unsigned char>(body[8]) > static_cast<unsigned char>(GameOver::kQuit)) {
+    refuse("its end of the adventure is none of the game's");
+  }
+
+  Reader reader{body};
+  RandomSource::State words{};
+  each_field(reader, state, record, words);
+  reader.text(state.player_name);
+  reader.text(state.scroll_answer);
+  random.set_generator_state(words);
+}
+
+}  // namespace marrowen
