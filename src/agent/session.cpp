@@ -120,6 +120,8 @@ struct Session::Game {
 Session::Session() : Session(Options()) {}
 Session::Session(Options options) : game_(std::make_unique<Game>(std::move(options))) {}
 Session::~Session() = default;
+Session::Session(Session&&) noexcept = default;
+Session& Session::operator=(Session&&) noexcept = default;
 
 const Observation& Session::reset(uint64_t seed, std::string_view name,
                                   std::string_view scrolling) {

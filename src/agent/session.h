@@ -57,6 +57,8 @@ class Session {
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+  Session(Session&&) noexcept;
+  Session& operator=(Session&&) noexcept;
 
   // A new game seeded with `seed`, the title screen's RETURN, the name and the scrolling answer
   // given. Throws std::invalid_argument for a name whose first field is empty (the game would
