@@ -3,6 +3,7 @@
 // fit to the window. The game itself writes the same ANSI stream as in a real terminal and reads
 // its keys from here; window.marrowen holds what the browser test looks at.
 import {Terminal} from './xterm.mjs';
+import {ScreenFit, TouchInput} from './touch-screen.js';
 
 const kColumns = 80;
 const kRows = 25;
@@ -52,6 +53,7 @@ class KeyQueue {
     this.bytes = [];
     this.waiter = null;
     this.ended = false;
+    this.onEnter = () => {};
   }
 
   push(bytes) {
@@ -73,7 +75,16 @@ class KeyQueue {
   }
 
   take(view) {
-    const count = Math.min(view.length, this.bytes.length);
+    let count = Math.min(view.length, this.bytes.length);
+    // An Enter goes over on its own, once the keys before it are taken (and shown): what the
+    // game writes after taking it answers the line.
+    const enter = this.bytes.findIndex((byte) => byte === 13 || byte === 10);
+    if (enter === 0) {
+      count = 1;
+      this.onEnter();
+    } else if (enter > 0) {
+      count = Math.min(count, enter);
+    }
     for (let i = 0; i < count; ++i) view[i] = this.bytes[i];
     this.bytes.splice(0, count);
     return count;
@@ -153,28 +164,47 @@ class Blinker {
 }
 
 // What a screen reader says: the rows each answer drew, added to a log (a live region) once the
-// game has drawn them and waits for the next line. The widget's own screen-reader rows are not
-// kept up to date with this game's output, so the page keeps this log instead.
+// game has drawn them and waits for the next line, each answer once. The player's own line is
+// not read back: the answer starts on the row after it, and ends with the prompt's row (the hit
+// points and points). The widget's own screen-reader rows are not kept up to date with this
+// game's output, so the page keeps this log instead.
 class SpokenLog {
   constructor(element, term) {
     this.element = element;
     this.term = term;
     this.decoder = new TextDecoder();
     this.pending = '';
+    this.typing = false;  // the pending text follows a typed line
   }
 
   add(bytes) {
     this.pending += this.decoder.decode(bytes, {stream: true});
   }
 
-  speak() {
-    // The rows from the one the last prompt stood on, or the whole screen after a clear or when
-    // the text was placed by row and column (the high-score table).
-    const whole = /\x1b\[(2J|\d+;\d+H)/.test(this.pending);
-    const newRows = this.pending.split('\n').length - 1;
+  // The game has taken the Enter that ends the typed line: what was shown so far is that line.
+  lineEnded() {
     this.pending = '';
+    this.typing = true;
+  }
+
+  // What was written since the line ended (or since the page started).
+  take() {
+    const answer = {text: this.pending, afterLine: this.typing};
+    this.pending = '';
+    this.typing = false;
+    return answer;
+  }
+
+  speak(answer) {
+    // Nothing new to say (the end of the game after its last answer).
+    if (answer.text === '') return;
+    // The rows below the typed line, or the whole screen after a clear or when the text was
+    // placed by row and column (the high-score table).
+    const whole = /\x1b\[(2J|\d+;\d+H)/.test(answer.text);
+    const newRows = answer.text.split('\n').length - 1;
     const buffer = this.term.buffer.active;
-    const first = whole ? 0 : Math.max(0, buffer.cursorY - newRows);
+    const below = answer.afterLine ? 1 : 0;
+    const first = whole ? 0 : Math.max(0, buffer.cursorY - newRows + below);
     const lines = [];
     for (let y = first; y <= buffer.cursorY; ++y) {
       const line = buffer.getLine(buffer.baseY + y).translateToString(true).trimEnd();
@@ -192,16 +222,36 @@ class SpokenLog {
   }
 }
 
-// The largest whole font size at which 80x25 cells fit the window.
-function fitToWindow(term, container, status) {
-  const screen = container.querySelector('.xterm-screen');
-  if (screen === null) return;
-  const rect = screen.getBoundingClientRect();
-  if (rect.width === 0 || rect.height === 0) return;
-  const roomHeight = window.innerHeight - status.getBoundingClientRect().height - 8;
-  const scale = Math.min((window.innerWidth - 8) / rect.width, roomHeight / rect.height);
-  const size = Math.max(6, Math.floor(term.options.fontSize * scale));
-  if (size !== term.options.fontSize) term.options.fontSize = size;
+// The keys come from the terminal on a desktop, and from a text field and a row of keys under the
+// screen on a touch screen (pointer: coarse), where a phone's keyboard types into a real field
+// and the widget's hidden one takes none.
+function startInput(term, sendKeys) {
+  const touch = document.getElementById('touch');
+  const field = document.getElementById('command');
+  const fit = new ScreenFit(term, {
+    frame: document.getElementById('frame'),
+    game: document.getElementById('game'),
+    host: document.getElementById('terminal'),
+    hint: document.getElementById('hint'),
+    status: document.getElementById('status'),
+  });
+  new TouchInput(
+      document.getElementById('command-form'), field, document.getElementById('keys'), sendKeys);
+  const coarse = window.matchMedia('(pointer: coarse)');
+  const focusKeys = () => (coarse.matches ? field.focus() : term.focus());
+  const setTouch = () => {
+    touch.hidden = !coarse.matches;
+    term.options.disableStdin = coarse.matches;
+    term.textarea.tabIndex = coarse.matches ? -1 : 0;
+    fit.setTouch(coarse.matches);
+  };
+  setTouch();
+  coarse.addEventListener('change', setTouch);
+  term.textarea.addEventListener('focus', () => {
+    if (coarse.matches) field.focus();
+  });
+  document.getElementById('terminal').addEventListener('pointerup', focusKeys);
+  focusKeys();
 }
 
 async function start() {
@@ -236,18 +286,17 @@ async function start() {
   page.term = term;
   spoken = new SpokenLog(document.getElementById('spoken'), term);
   term.open(container);
-  fitToWindow(term, container, status);
-  window.addEventListener('resize', () => fitToWindow(term, container, status));
-  document.getElementById('game').addEventListener('pointerup', () => term.focus());
-  term.focus();
   page.blinker = new Blinker(term);
 
   const encoder = new TextEncoder();
   let enteredAt = null;
-  term.onData((data) => {
+  const sendKeys = (data) => {
     if (data.includes('\r')) enteredAt = performance.now();
     page.keys.push(encoder.encode(data));
-  });
+  };
+  term.onData(sendKeys);
+  page.keys.onEnter = () => spoken.lineEnded();
+  startInput(term, sendKeys);
 
   // The widget parses what it is given later, at once only for the first write after a key.
   let written = Promise.resolve();
@@ -260,8 +309,9 @@ async function start() {
   const noteIdle = () => {
     const typedAt = enteredAt;
     enteredAt = null;
+    const answer = spoken.take();
     written.then(() => {
-      spoken.speak();
+      spoken.speak(answer);
       page.idleCount += 1;
       // The widget paints in the next animation frame (which a hidden tab does not get).
       requestAnimationFrame(() => {
