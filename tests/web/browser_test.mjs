@@ -218,7 +218,7 @@ for (const engine of engines) describe(`the game in ${engine}`, () => {
     const spoken = await page.evaluate(
         () => [...document.querySelectorAll('#spoken > div')].map((entry) => entry.innerText));
     assert.ok(spoken.at(-1).includes('Press [RETURN] to finish'), spoken.join('|'));
-    assert.ok(spoken.some((entry) => /P>SC\nYou require/.test(entry)), spoken.join('|'));
+    assert.ok(spoken.some((entry) => /^You require/.test(entry)), spoken.join('|'));
     assert.ok(spoken.some((entry) => /^ 1 \. Ann .* 1 +5$/m.test(entry)), spoken.join('|'));
     assert.equal(await page.evaluate(() => window.marrowen.exitStatus), 0);
     await page.screenshot({path: path.join(engineArtefacts, 'closing.png')});
