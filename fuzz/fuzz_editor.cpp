@@ -5,7 +5,7 @@
 // suspended; every other byte is a key. A new editor takes over after each line end.
 //
 // Besides the sanitizers' faults, the run stops when the editor breaks its contract:
-//   - the line holds more characters than allowed, or a control character;
+//   - the line holds more characters than allowed, or a control character (C0 or C1);
 //   - the echo, played on a model of an 80-column screen, puts the cursor anywhere but just
 //     after the last character of the line (or at the start column for an empty line), writes
 //     beyond column 80, moves above the prompt's row or sends a sequence it has no use for.
@@ -43,6 +43,10 @@ struct ScreenModel {
       } else if (!marrowen::is_utf8_continuation(byte)) {
         // A character with the continuation bytes after it.
         if (byte < 0x20 || byte == 0x7f) broken();
+        if (byte == 0xc2 && i + 1 < echo.size() &&
+            static_cast<unsigned char>(echo[i + 1]) <= 0x9f) {
+          broken();  // a C1 control, which some terminals take for the start of a sequence
+        }
         const size_t from = i;
         while (i + 1 < echo.size() &&
                marrowen::is_utf8_continuation(static_cast<unsigned char>(echo[i + 1]))) {
@@ -119,9 +123,13 @@ void expect_cursor_after(const ScreenModel& screen, int start_column, std::strin
 void check_line(const marrowen::LineEditor& editor, size_t max_chars) {
   const std::string& text = editor.text();
   if (marrowen::text_chars(text) > max_chars) broken();
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x20 || byte == 0x7f) broken();
+    // U+0080 to U+009F, the C1 controls.
+    if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+      broken();
+    }
   }
 }
 
@@ -136,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Finished lines go into a history, so that Up and Down bring them back.
   marrowen::LineHistory history;
-  marrowen::LineEditor editor(max_chars, start_column, &history);
+  marrowen::LineEditor editor(max_chars, start_column, {&history});
   ScreenModel screen;
   screen.column = start_column;
   for (size_t i = 4; i < size; ++i) {
@@ -151,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (step != marrowen::LineEditor::Step::kReading) {
         check_line(editor, max_chars);
         history.add(editor.text());
-        editor = marrowen::LineEditor(max_chars, start_column, &history);
+        editor = marrowen::LineEditor(max_chars, start_column, {&history});
         screen = ScreenModel{0, start_column};
         continue;
       }

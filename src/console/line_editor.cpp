@@ -1,6 +1,7 @@
 #include "console/line_editor.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "console/ansi_stream.h"
 #include "console/line_source.h"
@@ -13,6 +14,9 @@ namespace {
 constexpr int kWidth = kScreenWidth;
 constexpr unsigned char kEscape = 0x1b;
 constexpr unsigned char kEndOfText = 0x04;  // Ctrl-D
+constexpr unsigned char kCtrlZ = 0x1a;
+constexpr std::string_view kCtrlZShown = "^Z";
+constexpr std::string_view kCtrlZTakenBack = "\b\b  \b\b";
 
 // Bytes of the UTF-8 character that `lead` starts (1 for a byte that starts none).
 size_t utf8_length(unsigned char lead) {
@@ -30,13 +34,14 @@ void LineHistory::add(const std::string& line) {
   if (lines_.size() > kMaxLines) lines_.pop_front();
 }
 
-LineEditor::LineEditor(size_t max_chars, int start_column, const LineHistory* history, Echo echo)
+LineEditor::LineEditor(size_t max_chars, int start_column, Setup setup)
     : max_chars_(max_chars),
-      history_(history),
-      echo_style_(echo),
+      history_(setup.history),
+      echo_style_(setup.echo),
+      ctrl_z_ends_input_(setup.ctrl_z_ends_input),
       start_column_(std::clamp(start_column, 1, kWidth + 1)),
       column_(start_column_),
-      recalled_(history != nullptr ? history->size() : 0) {}
+      recalled_(history_ != nullptr ? history_->size() : 0) {}
 
 std::string LineEditor::take_echo() {
   std::string echo;
@@ -45,6 +50,7 @@ std::string LineEditor::take_echo() {
 }
 
 LineEditor::Step LineEditor::feed(unsigned char byte) {
+  if (take_back_ctrl_z() && (byte == '\r' || byte == '\n')) return Step::kInputEnded;
   switch (escape_) {
     case Escape::kNone:
       break;
@@ -116,10 +122,26 @@ LineEditor::Step LineEditor::feed_key(unsigned char byte) {
       return Step::kReading;
     case kEndOfText:
       return line_.empty() ? Step::kInputEnded : Step::kReading;
+    case kCtrlZ:
+      if (ctrl_z_ends_input_ && line_.empty()) {
+        ctrl_z_ = true;
+        // Where the row has room for it; a stream always has.
+        ctrl_z_shown_ = echo_style_ == Echo::kStream || column_ + 1 <= kWidth;
+        if (ctrl_z_shown_) echo_ += kCtrlZShown;
+      }
+      return Step::kReading;
     default:
       add(byte);
       return Step::kReading;
   }
+}
+
+bool LineEditor::take_back_ctrl_z() {
+  if (!ctrl_z_) return false;
+  if (ctrl_z_shown_) echo_ += kCtrlZTakenBack;
+  ctrl_z_ = false;
+  ctrl_z_shown_ = false;
+  return true;
 }
 
 void LineEditor::time_out() {
@@ -145,6 +167,10 @@ void LineEditor::redraw() {
 void LineEditor::add(unsigned char byte) {
   const size_t before = line_.size();
   keep_typed_byte(line_, chars_, max_chars_, dropping_char_, byte);
+  if (line_.size() < before) {  // it made the character awaiting it a control: both are gone
+    pending_from_ = std::string::npos;
+    return;
+  }
   if (line_.size() == before) return;
   if (is_utf8_continuation(byte)) {
     if (pending_from_ == std::string::npos) {

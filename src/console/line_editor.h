@@ -9,10 +9,11 @@
 //
 // Keys: Backspace and Left delete the last character, Up and Down recall earlier lines from a
 // LineHistory, a lone Escape clears the line, Enter ends it, Ctrl-D on an empty line ends the
-// input; other keys and their escape sequences are dropped. The editor waits for nothing itself:
-// an Escape followed by `[` or `O` starts a sequence that is read to its final byte however slowly
-// it comes, and whether an Escape stood alone is told by the caller, who calls time_out() when no
-// byte came within kEscapeWaitMs after it.
+// input (and, where asked, Ctrl-Z then Enter, as on a Windows console); other keys, their escape
+// sequences and the control characters (C0 and C1) are dropped. The editor waits for nothing
+// itself: an Escape followed by `[` or `O` starts a sequence that is read to its final byte
+// however slowly it comes, and whether an Escape stood alone is told by the caller, who calls
+// time_out() when no byte came within kEscapeWaitMs after it.
 #pragma once
 
 #include <cstddef>
@@ -47,11 +48,19 @@ class LineEditor {
   // terminal editors wait.
   static constexpr int kEscapeWaitMs = 100;
 
+  struct Setup {
+    // Read by Up and Down (none when null); adding the finished line to it is the caller's.
+    const LineHistory* history = nullptr;
+    Echo echo = Echo::kCursorControl;
+    // Ctrl-Z on an empty line, shown as ^Z, then Enter ends the input; any other key takes the
+    // ^Z back and counts as itself.
+    bool ctrl_z_ends_input = false;
+  };
+
   // `start_column` is where the first typed character goes, 1 to 81 (81: the prompt filled the
-  // row, so the text starts on the next one). `history` (may be null) is read by Up and Down;
-  // adding the finished line to it is the caller's.
-  LineEditor(size_t max_chars, int start_column, const LineHistory* history = nullptr,
-             Echo echo = Echo::kCursorControl);
+  // row, so the text starts on the next one).
+  LineEditor(size_t max_chars, int start_column, Setup setup);
+  LineEditor(size_t max_chars, int start_column) : LineEditor(max_chars, start_column, Setup{}) {}
 
   Step feed(unsigned char byte);
   // No byte came within kEscapeWaitMs after an Escape: it was the Escape key on its own.
@@ -84,6 +93,8 @@ class LineEditor {
   };
 
   Step feed_key(unsigned char byte);
+  // Takes a shown ^Z back; true when it was there.
+  bool take_back_ctrl_z();
   void key_in_sequence(unsigned char final_byte);
   void add(unsigned char byte);
   // Echoes the character in line_ bytes `from` to `to`, going on to the next row
@@ -100,6 +111,9 @@ class LineEditor {
   size_t max_chars_;
   const LineHistory* history_;
   Echo echo_style_;
+  bool ctrl_z_ends_input_;
+  bool ctrl_z_ = false;  // a Ctrl-Z on the empty line awaits Enter
+  bool ctrl_z_shown_ = false;
   std::string line_;
   size_t chars_ = 0;
   bool dropping_char_ = false;

@@ -15,7 +15,16 @@ void keep_typed_byte(std::string& line, size_t& chars, size_t max_chars, bool& d
   if (c < 0x20 || c == 0x7f) return;
   if (is_utf8_continuation(c)) {
     // A continuation byte belongs to the character before it: kept with it or dropped with it.
-    if (!dropping_char && !line.empty()) line += static_cast<char>(c);
+    if (dropping_char || line.empty()) return;
+    if (c <= 0x9f && static_cast<unsigned char>(line.back()) == 0xc2) {
+      // U+0080 to U+009F are the C1 controls, dropped as the others are: some terminals take
+      // U+009B for the start of an escape sequence.
+      line.pop_back();
+      --chars;
+      dropping_char = true;
+      return;
+    }
+    line += static_cast<char>(c);
     return;
   }
   dropping_char = chars >= max_chars;

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "console/line_editor.h"
+#include "console/editing_terminal.h"
 #include "posix/fd_stream.h"
-#include "posix/key_reader.h"
+#include "posix/tty_ports.h"
 #include "posix/tty_session.h"
 
 namespace marrowen {
@@ -125,56 +125,15 @@ class LineModeInput : public LineInput {
   BufferedLineSource lines_;
 };
 
-// Key by key with the game's own echo into the output (a pipe), without cursor control.
-class KeyByKeyInput : public LineInput {
- public:
-  KeyByKeyInput(int in_fd, int out_fd)
-      : session_(in_fd, out_fd, {true, false, "\n"}), keys_(in_fd), out_fd_(out_fd) {}
-
-  std::optional<std::string> read_line(size_t max_chars) override {
-    if (ended_) return std::nullopt;
-    TtySession::set_row_open(true);
-    LineEditor editor(max_chars, 1, &history_, LineEditor::Echo::kStream);
-    for (;;) {
-      bool continued = false;  // nothing to draw again in a stream
-      const LineEditor::Step step = keys_.feed(editor, continued);
-      // Each key at once, so that the pipe's reader shows it as it is typed.
-      show(editor.take_echo());
-      if (step == LineEditor::Step::kLineEnded) {
-        history_.add(editor.text());
-        return editor.text();  // the back end ends the row
-      }
-      if (step == LineEditor::Step::kInputEnded) {
-        ended_ = true;
-        return std::nullopt;
-      }
-    }
-  }
-  bool shows_typed_line() const override { return true; }
-
- private:
-  void show(const std::string& echo) const {
-    size_t done = 0;
-    while (done < echo.size()) {
-      const ssize_t n = ::write(out_fd_, echo.data() + done, echo.size() - done);
-      if (n <= 0) return;  // the reader is gone; the keys still make the line
-      done += static_cast<size_t>(n);
-    }
-  }
-
-  TtySession session_;
-  KeyReader keys_;
-  int out_fd_;
-  LineHistory history_;
-  bool ended_ = false;
-};
-
 }  // namespace
 
 TtyPlainStreams make_tty_plain_streams(int in_fd, int out_fd) {
   TtyPlainStreams streams;
   if (!isatty(out_fd) && reads_keys_itself(in_fd, out_fd)) {
-    streams.input = std::make_unique<KeyByKeyInput>(in_fd, out_fd);
+    // Key by key, with the game's own echo into the output, without cursor control.
+    streams.input = std::make_unique<EchoingLineInput>(
+        std::make_unique<KeyReader>(in_fd),
+        std::make_unique<TtyScreen>(in_fd, out_fd, TtySession::Setup{true, false, "\n"}));
     streams.output = std::make_unique<FdByteSink>(out_fd, false);
   } else {
     auto row_ended = std::make_shared<RowEndedByTerminal>();

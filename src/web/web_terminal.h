@@ -1,8 +1,7 @@
-// The back end for the browser page: the same ANSI stream as a real terminal, written to the
-// page's terminal widget, and keys from the page fed to the game's own line editor, so that the
-// editing keys behave as they do in a terminal. A read waits for the page without blocking it:
-// the game is built with Asyncify, and a wait hands control back to the browser until a key or
-// the Escape time out comes.
+// The back end for the browser page: the core's editing terminal, writing the same ANSI stream as
+// a real terminal to the page's terminal widget and reading the keys the page queues. A read waits
+// for the page without blocking it: the game is built with Asyncify, and a wait hands control back
+// to the browser until a key or the Escape time out comes.
 #pragma once
 
 #include <memory>

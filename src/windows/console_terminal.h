@@ -1,8 +1,7 @@
-// The back end for the Windows console, and for colour forced into a pipe: the game's ANSI
-// stream written as UTF-8 bytes to the standard output and, when both ends are the console, the
-// keys read with ReadConsoleInputW into the game's own line editor, so that they behave as on
-// any other terminal (Backspace and Left delete, Up and Down recall, Escape clears the line,
-// Enter ends it). Ctrl-Z then Enter on an empty line, or Ctrl-D, ends the input. Otherwise the
+// The back end for the Windows console, and for colour forced into a pipe: the core's editing
+// terminal writing UTF-8 to the standard output and, when both ends are the console, reading the
+// keys with ReadConsoleInputW, turned into the bytes a terminal sends, so that they behave as on
+// any other terminal. Ctrl-Z then Enter on an empty line, or Ctrl-D, ends the input. Otherwise the
 // input is read line by line from the standard input (then the Console echoes).
 #pragma once
 

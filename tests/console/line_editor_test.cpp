@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/text_width.h"
+#include "support/screen_model.h"
 
 namespace marrowen {
 namespace {
@@ -116,14 +117,14 @@ TEST(LineEditor, UpAndDownRecallEarlierLinesForEditing) {
       {"\x1b[A\x1b[A\x1b[A\x1b[BX\r", "KILL 9X"},
   };
   for (const auto& c : cases) {
-    LineEditor editor(255, 1, &history);
+    LineEditor editor(255, 1, {&history});
     const Outcome outcome = feed_all(editor, c.keys);
     EXPECT_EQ(outcome.step, Step::kLineEnded) << c.keys;
     EXPECT_EQ(outcome.text, c.text) << c.keys;
   }
 
   // The line limit holds for a recalled line; without a history Up does nothing.
-  LineEditor short_line(4, 1, &history);
+  LineEditor short_line(4, 1, {&history});
   EXPECT_EQ(feed_all(short_line, "\x1b[A\x1b[A\r").text, "KILL");
   LineEditor no_history(255, 1);
   EXPECT_EQ(feed_all(no_history, "A\x1b[A\r").text, "A");
@@ -161,7 +162,7 @@ TEST(LineEditor, EchoShowsTheKeysAndErasesInPlace) {
 TEST(LineEditor, IntoAStreamADeletionGoesBackBlanksAndGoesBack) {
   LineHistory history;
   history.add("LOOK");
-  LineEditor editor(255, 79, &history, LineEditor::Echo::kStream);
+  LineEditor editor(255, 79, {&history, LineEditor::Echo::kStream});
   feed_all(editor,
            "AB\xe6\xbc\xa2"
            "C\x7f\x7f");
@@ -173,107 +174,28 @@ TEST(LineEditor, IntoAStreamADeletionGoesBackBlanksAndGoesBack) {
   EXPECT_EQ(feed_all(editor, "\r").text, "LOOK");
 }
 
-// A tiny 80-column screen that understands the editor's echo, to check what the player sees.
-// A row is a list of cells; a wide character takes its cell and an empty one after it. It has
-// no automatic wrap: a character written past column 80 is a fault of the echo.
-class TinyScreen {
- public:
-  using Row = std::vector<std::string>;
-
-  TinyScreen(int start_column) : column_(start_column) {
-    rows_.push_back(Row(static_cast<size_t>(start_column - 1), "P"));
-  }
-
-  void show(std::string_view bytes) {
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      const char c = bytes[i];
-      if (c == '\r') {
-        column_ = 1;
-      } else if (c == '\n') {
-        if (++row_ == static_cast<int>(rows_.size())) rows_.emplace_back();
-      } else if (c == '\x1b') {
-        ASSERT_EQ(bytes[++i], '[');
-        int number = 0;
-        while (bytes[++i] >= '0' && bytes[i] <= '9') number = number * 10 + (bytes[i] - '0');
-        switch (bytes[i]) {
-          case 'G':
-            ASSERT_TRUE(number >= 1 && number <= 80) << "no column " << number;
-            column_ = number;
-            break;
-          case 'K':
-            if (static_cast<int>(line().size()) >= column_) line().resize(column_ - 1u);
-            break;
-          case 'A':
-            ASSERT_GT(row_, 0);
-            --row_;
-            break;
-          default:
-            FAIL() << "unexpected sequence ending in " << bytes[i];
-        }
-      } else {
-        size_t end = i + 1;
-        while (end < bytes.size() && is_utf8_continuation(static_cast<unsigned char>(bytes[end])))
-          ++end;
-        put(std::string(bytes.substr(i, end - i)));
-        i = end - 1;
-      }
+// The rows as the prompt and `text` would be laid out by the console (a wide character that does
+// not fit goes to the next row), without trailing blanks, and the cursor afterwards, its row
+// below the prompt's and its column (81 after a full row).
+std::vector<std::string> laid_out(int start_column, std::string_view text, int& row, int& column) {
+  std::vector<std::string> rows{std::string(static_cast<size_t>(start_column - 1), 'P')};
+  row = 0;
+  column = start_column;
+  for (size_t i = 0; i < text.size();) {
+    const size_t from = i++;
+    while (i < text.size() && is_utf8_continuation(static_cast<unsigned char>(text[i]))) ++i;
+    const int width = text_columns(text.substr(from, i - from));
+    if (width > 0 && column + width - 1 > 80) {
+      rows.emplace_back();
+      ++row;
+      column = 1;
     }
+    rows.back() += text.substr(from, i - from);
+    column += width;
   }
-
-  // The rows as the prompt and `text` would be laid out by the console (a wide character that
-  // does not fit goes to the next row), and the cursor afterwards (column 81 after a full row).
-  static std::vector<std::string> layout(int start_column, std::string_view text, int& row,
-                                         int& column) {
-    std::vector<std::string> rows{std::string(static_cast<size_t>(start_column - 1), 'P')};
-    row = 0;
-    column = start_column;
-    for (size_t i = 0; i < text.size();) {
-      const size_t from = i++;
-      while (i < text.size() && is_utf8_continuation(static_cast<unsigned char>(text[i]))) ++i;
-      const int width = text_columns(text.substr(from, i - from));
-      if (width > 0 && column + width - 1 > 80) {
-        rows.emplace_back();
-        ++row;
-        column = 1;
-      }
-      rows.back() += text.substr(from, i - from);
-      column += width;
-    }
-    return rows;
-  }
-
-  std::vector<std::string> rows() const {
-    std::vector<std::string> shown;
-    for (const Row& row : rows_) {
-      std::string text;
-      for (const std::string& cell : row) text += cell;
-      shown.push_back(text);
-    }
-    while (shown.size() > 1 && shown.back().empty()) shown.pop_back();
-    return shown;
-  }
-  int row() const { return row_; }
-  int column() const { return column_; }
-
- private:
-  Row& line() { return rows_[static_cast<size_t>(row_)]; }
-  void put(const std::string& character) {
-    const int width = text_columns(character);
-    if (width == 0) {  // a combining mark goes into the cell before the cursor
-      ASSERT_FALSE(line().empty());
-      line().back() += character;
-      return;
-    }
-    ASSERT_LE(column_ + width - 1, 80) << "written past the end of the row";
-    line().resize(static_cast<size_t>(column_ - 1));  // the tests type only at the end of the text
-    line().push_back(character);
-    if (width == 2) line().emplace_back();
-    column_ += width;
-  }
-  std::vector<Row> rows_;
-  int row_ = 0;
-  int column_;
-};
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
 
 TEST(LineEditor, TheScreenFollowsTheLineAcrossTheRowEnd) {
   // Each key sequence types over the end of the prompt's row and edits back across it; after
@@ -320,13 +242,14 @@ TEST(LineEditor, TheScreenFollowsTheLineAcrossTheRowEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE("start column " + std::to_string(c.start_column));
     LineEditor editor(255, c.start_column);
-    TinyScreen screen(c.start_column);
+    ScreenModel screen;
+    screen.play(std::string(static_cast<size_t>(c.start_column - 1), 'P'));
     auto check = [&] {
-      screen.show(editor.take_echo());
+      screen.play(editor.take_echo());
       int row = 0;
       int column = 0;
-      EXPECT_EQ(screen.rows(), TinyScreen::layout(c.start_column, editor.text(), row, column));
-      EXPECT_EQ(screen.row(), row);
+      EXPECT_EQ(screen.rows(), laid_out(c.start_column, editor.text(), row, column));
+      EXPECT_EQ(screen.row() - 1, row);
       if (column == 81) {
         EXPECT_GE(screen.column(), 80);  // at the end of the full row, before any wrap
       } else {

@@ -137,6 +137,10 @@ TEST(BufferedLineSource, LinesCutFromBlocksOfAnySize) {
         "e\n"},
        {"Ren\xC3\xA9"
         "e"}},  // a character split between blocks
+      {{"Zo\xC2",
+        "\x9B"
+        "31m\xC2\x85\xC2\xA0!\n"},
+       {"Zo31m\xC2\xA0!"}},  // C1 controls dropped (U+009B, U+0085), a no-break space kept
       {{std::string(300, 'x') + "\n", "y\n"}, {std::string(255, 'x'), "y"}},
       {{repeated("\xE6\xBC\xA2", 300) + "\n"},
        {repeated("\xE6\xBC\xA2", 255)}},  // characters, not columns

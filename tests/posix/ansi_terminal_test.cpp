@@ -185,6 +185,7 @@ TEST(AnsiTerminal, EditsLinesInRawModeAndRestoresTheTerminalAtTheEnd) {
          "KILL 99\x1b[D\x1b[C\r");
     EXPECT_EQ(terminal->read_line(255, 14, 7), "GET AXE");
     EXPECT_EQ(terminal->read_line(255, 14, 7), "KILL 9");
+    terminal->flush();  // the end of a line goes out with its answer
     EXPECT_EQ(drain(pty.keyboard),
               "\x1b[0;37;40mGET AXX\x1b[20G\x1b[KE"
               "KILL 99\x1b[20G\x1b[K");
@@ -197,6 +198,7 @@ TEST(AnsiTerminal, EditsLinesInRawModeAndRestoresTheTerminalAtTheEnd) {
     });
     EXPECT_EQ(terminal->read_line(255, 1, 14), "ANN");
     typist.join();
+    terminal->flush();
     EXPECT_EQ(drain(pty.keyboard), "\x1b[0;93;40mBOB\x1b[3G\x1b[K\x1b[2G\x1b[K\x1b[1G\x1b[KANN");
 
     // Ctrl-D inside a line is ignored; on an empty line it ends the input for good.
