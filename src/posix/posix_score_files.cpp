@@ -246,7 +246,7 @@ ScoreFileSystem::ReadResult PosixScoreFiles::read_file(const std::string& path,
   if (::fstat(fd.get(), &status) != 0) return {ReadStatus::kFailed, reason(errno)};
   if (S_ISDIR(status.st_mode)) return {ReadStatus::kFailed, reason(EISDIR)};
   if (!S_ISREG(status.st_mode)) return {ReadStatus::kNotRegularFile, {}};
-  std::string piece(64 * 1024, '\0');
+  std::string piece(size_t{64} * 1024, '\0');
   for (;;) {
     const ssize_t n = ::read(fd.get(), piece.data(), piece.size());
     if (n < 0) {

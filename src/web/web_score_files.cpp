@@ -38,7 +38,7 @@ ScoreFileSystem::ReadResult WebScoreFiles::read_file(const std::string& path,
   if (!S_ISREG(status.st_mode)) return {ReadStatus::kNotRegularFile, {}};
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return {ReadStatus::kFailed, reason(errno)};
-  std::string piece(64 * 1024, '\0');
+  std::string piece(size_t{64} * 1024, '\0');
   bool failed = false;
   for (;;) {
     const size_t read = std::fread(piece.data(), 1, piece.size(), file);

@@ -152,7 +152,7 @@ ScoreFileSystem::ReadResult WindowsScoreFiles::read_file(const std::string& path
   if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
     return {ReadStatus::kFailed, kIsADirectory};
   }
-  std::string piece(64 * 1024, '\0');
+  std::string piece(size_t{64} * 1024, '\0');
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(file.get(), piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr)) {

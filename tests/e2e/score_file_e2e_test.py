@@ -258,14 +258,23 @@ FAULTS = {
 }
 
 
-def update_calls(folder):
+def strace_injecting(*faults):
+    return [STRACE, "-f", "-qq", "-o", "/dev/null"] + [
+        option for call, error, number in faults
+        for option in ["-e", "inject=%s:error=%s:when=%d" % (call, error, number)]]
+
+
+def update_calls(folder, *faults):
     """For each call in FAULTS, the numbers (counted from the program's start) of its calls
-    that reach the score file's folder, from a run under strace without faults."""
+    that reach the score file's folder, from a run under strace with `faults` only; and the
+    number of the call that opens the unnamed file."""
     trace = os.path.join(folder.path, "..", os.path.basename(folder.path) + ".trace")
-    run_game(folder, wrapper=[STRACE, "-f", "-qq", "-y", "-o", trace, "-e",
-                              "trace=" + ",".join(FAULTS)])
+    injected = strace_injecting(*faults)[5:]
+    run_game(folder, wrapper=[STRACE, "-f", "-qq", "-y", "-o", trace] + injected +
+             ["-e", "trace=" + ",".join(FAULTS)])
     counts = {call: 0 for call in FAULTS}
     numbers = {call: [] for call in FAULTS}
+    unnamed = None
     with open(trace, errors="replace") as f:
         for line in f:
             match = re.match(r"\d+ +(\w+)\((.*)", line)
@@ -273,43 +282,55 @@ def update_calls(folder):
                 continue
             call = match.group(1)
             counts[call] += 1
+            if "O_TMPFILE" in line:
+                unnamed = counts[call]
             # A descriptor or a name in the folder, not merely a path relative to it.
             arguments = re.sub(r"AT_FDCWD<[^>]*>", "", match.group(2))
             if folder.path in arguments:
                 numbers[call].append(counts[call])
     os.remove(trace)
-    return numbers
+    return numbers, unnamed
 
 
 class FailingCalls(Counted):
     @unittest.skipIf(STRACE is None, NO_STRACE + ": the fault injection is skipped")
     def test_every_failing_call_of_the_update_keeps_the_old_file_and_leaves_nothing(self):
+        # Each call of the update fails in turn: on the way through an unnamed file, and on the
+        # way through a named one, as on a file system that has no unnamed files.
         with Folder(old_table()) as calibration:
-            numbers = update_calls(calibration)
-        cases = [(call, number, error) for call, errors in FAULTS.items()
+            numbers, unnamed = update_calls(calibration)
+        self.assertIsNotNone(unnamed)
+        no_unnamed_files = ("openat", "EOPNOTSUPP", unnamed)
+        with Folder(old_table()) as calibration:
+            named_numbers, _ = update_calls(calibration, no_unnamed_files)
+        cases = [((call, error, number),) for call, errors in FAULTS.items()
                  for number in numbers[call] for error in errors]
-        self.assertGreater(len(cases), 30)
+        cases += [(no_unnamed_files, (call, error, number))
+                  for call, errors in FAULTS.items() if call not in ("openat", "linkat")
+                  for number in named_numbers[call] for error in errors]
+        self.assertGreater(len(cases), 60)
 
-        def check(case):
-            call, number, error = case
-            what = "%s number %d fails with %s" % (call, number, error)
+        def check(faults):
+            call, error, number = faults[-1]
+            what = "%s number %d fails with %s%s" % (
+                call, number, error, " (no unnamed files)" if len(faults) > 1 else "")
             with Folder(old_table()) as folder:
-                run = run_game(folder, wrapper=[STRACE, "-f", "-qq", "-o", "/dev/null", "-e",
-                                                "inject=%s:error=%s:when=%d" % (call, error,
-                                                                                 number)])
+                run = run_game(folder, wrapper=strace_injecting(*faults))
                 scores = folder.read()
                 strays = folder.names() - {SCORES}
             shown = as_text(run.stdout)
             said = shown.split(NOT_SAVED, 1)[1].split(b"Press RETURN")[0] if NOT_SAVED in shown \
                 else None
-            if strays:
-                return "%s: left %s" % (what, sorted(strays))
             if os.environ.get("MARROWEN_SHOW_FAULTS"):
                 print("%s: exit %d, %s" % (what, run.returncode, said), file=sys.stderr)
+            if strays:
+                return "%s: left %s" % (what, sorted(strays))
             if run.returncode == 0 and said is None and entered(scores):
                 return None  # saved, and the failure did not matter
-            reason = os.strerror(getattr(errno, error)).encode()
-            if run.returncode == 1 and said is not None and reason in said and \
+            # A fault that changes the course (a round more for the lock, say) may move the
+            # other one to another call: either may be the reason.
+            reasons = [os.strerror(getattr(errno, fault[1])).encode() for fault in faults]
+            if run.returncode == 1 and said is not None and any(r in said for r in reasons) and \
                     scores == old_table():
                 return None  # not saved, said why, the old file as it was
             return "%s: exit %d, said %r, result %s" % (
