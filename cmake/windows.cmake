@@ -92,3 +92,7 @@ foreach(game ${MARROWEN_GOLDEN_GAMES})
            COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/golden/replay.py
                    --wrapper ${MARROWEN_WINE_RUN} --binary $<TARGET_FILE:marrowen> ${name})
 endforeach()
+# The recorded agent session through the Windows program's --agent.
+add_test(NAME windows.golden.agent.session
+         COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/golden/replay.py
+                 --wrapper ${MARROWEN_WINE_RUN} --binary $<TARGET_FILE:marrowen> agent/session)

@@ -4,6 +4,7 @@
 // lines for the end screens). Checked on the golden games' inputs and on random walks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -140,6 +141,24 @@ TEST(AgentInvariant, RandomWalks) {
   // Both kinds of walk are among them: games that ended and games left at a prompt.
   EXPECT_GT(ended, 10);
   EXPECT_LT(ended, 40);
+}
+
+TEST(AgentProgram, KeepsHighScoresOnlyInTheFileNamed) {
+  const std::string game =
+      "{\"op\": \"reset\", \"seed\": 3, \"name\": \"Ann\"}\n"
+      "{\"op\": \"step\", \"action\": \"GET\"}\n{\"op\": \"step\", \"action\": \"N\"}\n"
+      "{\"op\": \"step\", \"action\": \"KILL 9\"}\n"  // 5 points: enough to enter the table
+      "{\"op\": \"step\", \"action\": \"QUIT\"}\n{\"op\": \"step\", \"action\": \"L\"}\n";
+  const ProgramRun without = run_program({"--agent"}, game);
+  EXPECT_EQ(without.status, 0);
+  EXPECT_FALSE(std::filesystem::exists(without.directory + "/MARROWEN.TXT"));
+  remove_directory(without.directory);
+  const ProgramRun with = run_program({"--agent", "--scores", "KEPT.TXT"}, game);
+  EXPECT_EQ(with.status, 0);
+  EXPECT_NE(read_file(with.directory + "/KEPT.TXT").find("Ann        (quit)"), std::string::npos);
+  remove_directory(with.directory);
+  // The answers are the same either way: the table shown is the one of a new file.
+  EXPECT_EQ(with.out, without.out);
 }
 
 }  // namespace
