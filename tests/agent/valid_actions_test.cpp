@@ -114,7 +114,8 @@ void walk(Checker& checker, uint64_t seed, const Walk& kind, int steps) {
     checker.check(session, history);
     std::string line;
     if (i == 0 && developer) {
-      line = kind.confirm ? "72" : "N";
+      line =
+          kind.confirm ? "72" : std::string(candidate_actions()[chance() % kCandidateActionCount]);
     } else {
       session.valid_actions(valid);
       const auto roll = chance() % 100;
@@ -137,18 +138,25 @@ void walk(Checker& checker, uint64_t seed, const Walk& kind, int steps) {
   }
 }
 
-TEST(ValidActions, MatchThePlayedOnesOnRandomWalks) {
+// Walks of `steps` lines from each seed, checked at every state; the counts go to the log.
+void check_walks(const Walk& kind, int steps) {
   Checker checker;
   constexpr uint64_t kSeeds = 60;
-  for (uint64_t seed = 1; seed <= kSeeds; ++seed) {
-    walk(checker, seed, {"ANN", false}, 120);
-    walk(checker, seed, {"WABEK472", true}, 120);
-    walk(checker, seed, {"WABEK472", false}, 20);
-  }
-  std::cout << "[ valid actions ] " << checker.states << " states of " << kSeeds << " seeds, "
-            << checker.candidates << " candidates played, " << checker.mismatches
-            << " mismatches\n";
+  for (uint64_t seed = 1; seed <= kSeeds; ++seed) walk(checker, seed, kind, steps);
+  std::cout << "[ valid actions ] " << kind.name << (kind.confirm ? ", confirmed" : "") << ": "
+            << checker.states << " states of " << kSeeds << " seeds, " << checker.candidates
+            << " candidates played, " << checker.mismatches << " mismatches\n";
   EXPECT_EQ(checker.mismatches, 0);
+}
+
+TEST(ValidActions, MatchThePlayedOnesOnAPlayersWalks) { check_walks({"ANN", false}, 120); }
+
+// Everywhere, flooded, holding everything, before created monsters and the cup.
+TEST(ValidActions, MatchThePlayedOnesOnTheDevelopersWalks) { check_walks({"WABEK472", true}, 120); }
+
+// The first line under the developer name code ends the mode and undoes its moves.
+TEST(ValidActions, MatchThePlayedOnesBeforeTheDeveloperNameIsConfirmed) {
+  check_walks({"WABEK472", false}, 20);
 }
 
 // Scripted games into the corners that random walks seldom reach; every state along each is
