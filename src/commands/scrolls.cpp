@@ -1,5 +1,6 @@
 #include "commands/scrolls.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -72,10 +73,8 @@ void refuse_recital(GameState& state, Console& console) {
 }
 
 bool can_recite(const GameState& state, std::string_view line) {
-  for (const Scroll& scroll : kScrolls) {
-    if (recites(state, line, scroll)) return true;
-  }
-  return false;
+  return std::any_of(kScrolls.begin(), kScrolls.end(),
+                     [&](const Scroll& scroll) { return recites(state, line, scroll); });
 }
 
 void recite_scroll(GameState& state, Console& console) {
