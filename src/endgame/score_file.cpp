@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -105,6 +107,55 @@ float read_number(std::string_view line) {
 }
 
 }  // namespace
+
+std::string temporary_stem(std::string_view file_name, size_t name_max) {
+  // Room for ".tmp", a process number and two more numbers after "-".
+  constexpr size_t kRoom = 4 + 10 + 1 + 10 + 1 + 3;
+  if (file_name.size() + kRoom <= name_max) return std::string(file_name);
+  // FNV-1a of the whole name, so that two long names cut to the same start keep apart.
+  uint32_t hash = 2166136261u;
+  for (const char c : file_name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  char mark[16];
+  std::snprintf(mark, sizeof mark, "~%08x", static_cast<unsigned>(hash));
+  size_t keep = name_max > kRoom + 9 ? name_max - kRoom - 9 : 0;
+  keep = std::min(keep, file_name.size());
+  // Cut before a whole character, so that the name stays readable.
+  while (keep > 0 && (static_cast<unsigned char>(file_name[keep]) & 0xC0) == 0x80) --keep;
+  return std::string(file_name.substr(0, keep)) + mark;
+}
+
+bool is_temporary_of(std::string_view name, std::string_view stem, long* process) {
+  if (!name.starts_with(stem)) return false;
+  name.remove_prefix(stem.size());
+  if (!name.starts_with(".tmp")) return false;
+  name.remove_prefix(4);
+  // Three numbers, "-" between them.
+  long first = 0;
+  for (int number = 0; number < 3; ++number) {
+    if (number > 0) {
+      if (!name.starts_with('-')) return false;
+      name.remove_prefix(1);
+    }
+    size_t digits = 0;
+    long value = 0;
+    while (digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9') {
+      value = value * 10 + (name[digits] - '0');
+      ++digits;
+    }
+    if (digits == 0) return false;
+    if (number == 0) first = value;
+    name.remove_prefix(digits);
+  }
+  if (!name.empty()) return false;
+  *process = first;
+  return true;
+}
+
+std::string temporary_file_name(std::string_view stem, long process, unsigned counter,
+                                unsigned attempt) {
+  return std::string(stem) + ".tmp" + std::to_string(process) + "-" + std::to_string(counter) +
+         "-" + std::to_string(attempt);
+}
 
 ScoreFileContents read_score_file(ScoreFileSystem& files, const std::string& path) {
   ScoreFileContents contents;

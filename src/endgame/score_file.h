@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/score_file_system.h"
 
@@ -64,6 +65,18 @@ std::string score_file_text(const HighScoreTable& table);
 // not. The caller holds the ScoreFileLock.
 std::optional<std::string> write_score_file(ScoreFileSystem& files, const std::string& path,
                                             const HighScoreTable& table);
+
+// The temporaries that the platforms write beside the score file are named alike, so that a
+// game can tell those that killed games left from every other file. For the score file called
+// `file_name` (no folder), in a folder whose names may be `name_max` bytes long, the stem is the
+// file's name, cut and marked by a hash of it when a temporary's name would not fit otherwise, so
+// that the temporary's name fits wherever the file's own name fits. A temporary's name is the
+// stem, ".tmp", the game's process number and two more numbers, each after a "-".
+std::string temporary_stem(std::string_view file_name, size_t name_max);
+std::string temporary_file_name(std::string_view stem, long process, unsigned counter,
+                                unsigned attempt);
+// Whether `name` is a temporary's name for `stem`, and if so the process number in it.
+bool is_temporary_of(std::string_view name, std::string_view stem, long* process);
 
 // The exclusive lock of one game's read-insert-write, held from construction (which waits for
 // it) to destruction. It is taken on the file itself (or its folder while there is none) and

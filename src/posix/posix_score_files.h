@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "endgame/score_file.h"
 #include "platform/score_file_system.h"
 
 namespace marrowen {
@@ -39,14 +40,5 @@ class PosixScoreFiles : public ScoreFileSystem {
  private:
   std::function<bool()> asked_to_end_;
 };
-
-// The name of the temporary files for the score file called `file_name` (no folder) in a folder
-// whose names may be `name_max` bytes long: the file's name, cut and marked by a hash of it when
-// a temporary's name would not fit otherwise. Every temporary's name is this, ".tmp", then the
-// game's process number and two more numbers, each after a "-".
-std::string temporary_stem(std::string_view file_name, size_t name_max);
-
-// Whether `name` is a temporary's name for the stem, and if so the process number in it.
-bool is_temporary_of(std::string_view name, std::string_view stem, long* process);
 
 }  // namespace marrowen

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "endgame/score_file.h"
 #include "windows/wide_text.h"
 
 namespace marrowen {
@@ -96,6 +97,39 @@ std::wstring lock_name(const std::string& path) {
   for (int i = 15; i >= 0; --i, hash >>= 4) digits[i] = L"0123456789abcdef"[hash & 0xf];
   digits[16] = L'\0';
   return std::wstring(L"marrowen-scores-") + digits;
+}
+
+// The folder part of `path` with its closing separator ("" for a bare name).
+std::string folder_prefix(const std::string& path) {
+  const size_t separator = path.find_last_of("\\/");
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+bool process_is_gone(long process) {
+  if (process <= 0 || process > static_cast<long>(UINT32_MAX)) return false;
+  if (static_cast<DWORD>(process) == GetCurrentProcessId()) return false;
+  const HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(process));
+  if (handle == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+  const bool gone = WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+  CloseHandle(handle);
+  return gone;
+}
+
+// The temporaries of `stem` in `folder` whose game is gone were left by a game killed while it
+// held the lock, which this game holds now: no live game is writing them.
+void remove_left_temporaries(const std::string& folder, const std::string& stem) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(wide_from_utf8(folder + stem + ".tmp*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = utf8_from_wide(found.cFileName);
+    long process = 0;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        is_temporary_of(name, stem, &process) && process_is_gone(process)) {
+      DeleteFileW(wide_from_utf8(folder + name).c_str());
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
 }
 
 }  // namespace
@@ -200,9 +234,13 @@ ScoreFileSystem::Failure WindowsScoreFiles::write_temporary(const std::string& p
                                                             std::string_view bytes,
                                                             std::string* temporary) {
   static std::atomic<unsigned> counter{0};
-  const std::string stem = path + ".tmp" + std::to_string(GetCurrentProcessId()) + "-";
+  const std::string folder = folder_prefix(path);
+  // A name of a folder may be 255 UTF-16 units long, never fewer than its UTF-8 bytes.
+  const std::string stem = temporary_stem(std::string_view(path).substr(folder.size()), 255);
+  remove_left_temporaries(folder, stem);
+  const long process = static_cast<long>(GetCurrentProcessId());
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = stem + std::to_string(counter++);
+    const std::string name = folder + temporary_file_name(stem, process, counter++, attempt);
     Handle file(CreateFileW(wide_from_utf8(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {

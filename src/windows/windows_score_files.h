@@ -7,6 +7,9 @@
 // The lock is a named mutex for the file's full path. A byte-range lock (LockFileEx) would need
 // the file itself held open, which keeps MoveFileExW from replacing it, and there may be no file
 // to lock yet; the mutex creates nothing on disk, and a game that dies holding it gives it up.
+//
+// The new table goes to a named temporary file beside the score file (there are no unnamed
+// files to link in); a game holding the lock removes those of its own naming whose game is gone.
 #pragma once
 
 #include <string>

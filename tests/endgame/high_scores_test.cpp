@@ -307,6 +307,59 @@ TEST_F(HighScores, ALockHeldByAnotherProgramIsSaidThenGivenUpOrEndedBySignal) {
   }
 }
 
+TEST(TemporaryNames, FitWhereTheFileNameFitsAndAreToldFromOtherFiles) {
+  constexpr size_t kNameMax = 255;
+  const std::string accented =
+      std::string(200, 'a') + "\xc3\xa9\xc3\xa9\xc3\xa9" + std::string(44, 'b');
+  for (const std::string& name : {std::string("MARROWEN.TXT"), std::string(226, 'n'),
+                                  std::string(227, 'n'), std::string(255, 'n'), accented}) {
+    const std::string stem = temporary_stem(name, kNameMax);
+    const std::string longest = temporary_file_name(stem, 4294967295, 4294967295u, 99);
+    EXPECT_LE(longest.size(), kNameMax) << name.size();
+    EXPECT_EQ(stem == name, name.size() <= 226) << name.size();
+    EXPECT_NE(stem.find('\xc3'), stem.size() - 1) << "a character cut in two";
+    long process = 0;
+    EXPECT_TRUE(is_temporary_of(longest, stem, &process));
+    EXPECT_EQ(process, 4294967295);
+  }
+  // Two long names with the same start get stems of their own.
+  EXPECT_NE(temporary_stem(std::string(250, 'n') + "1", kNameMax),
+            temporary_stem(std::string(250, 'n') + "2", kNameMax));
+
+  long process = 0;
+  for (const char* other :
+       {"MARROWEN.TXT", "MARROWEN.TXT.tmp", "MARROWEN.TXT.tmp12", "MARROWEN.TXT.tmp12-3",
+        "MARROWEN.TXT.tmp12-3-4.txt", "MARROWEN.TXT.tmp-1-2-3", "MARROWEN.TXT.tmpa-1-2",
+        "MARROWEN.TXT.bak12-3-4", "OTHER.TXT.tmp12-3-4", "MARROWEN.TXT.tmp12-3-4-5"}) {
+    EXPECT_FALSE(is_temporary_of(other, "MARROWEN.TXT", &process)) << other;
+  }
+  EXPECT_TRUE(is_temporary_of("MARROWEN.TXT.tmp12-3-4", "MARROWEN.TXT", &process));
+  EXPECT_EQ(process, 12);
+}
+
+TEST_F(HighScores, TheTemporariesThatKilledGamesLeftAreRemovedAndNothingElse) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "the browser's file system has no other processes";
+#endif
+  const std::string gone = "2147483000";  // a process number that no process has
+  const std::vector<std::pair<std::string, bool>> files_there = {
+      {"MARROWEN.TXT.tmp" + gone + "-0-0", false},  // left by a killed game: removed
+      {"MARROWEN.TXT.tmp" + gone + "-7-1", false},
+      {"MARROWEN.TXT.tmp" + gone + "-0-0.txt", true},  // not of the game's naming: kept
+      {"MARROWEN.TXT.tmp-notes", true},
+      {"OTHER.TXT.tmp" + gone + "-0-0", true},
+      {"MARROWEN.TXT.bak", true},
+  };
+  write_table({{"Old", 50}});
+  for (const auto& [name, kept] : files_there) {
+    std::ofstream(directory + "/" + name) << "x";
+  }
+  EXPECT_TRUE(enter("New", 100).written);
+  for (const auto& [name, kept] : files_there) {
+    EXPECT_EQ(std::filesystem::exists(directory + "/" + name), kept) << name;
+  }
+}
+
 TEST_F(HighScores, FilesThatCannotBeWrittenSayWhy) {
   struct Case {
     const char* what;
