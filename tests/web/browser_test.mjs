@@ -246,6 +246,28 @@ for (const engine of engines) describe(`the game in ${engine}`, () => {
     await wrong.close();
   });
 
+  test('Up and Down bring back the lines typed before, as in a terminal', async () => {
+    const page = await openGame(browser, site.url, 'seed=1&nopause');
+    for (const line of ['', 'Ann', 'Y', 'GET']) await typeLine(page, line);
+    // Each key's line on the prompt's row.
+    const recalled = (line) => page.waitForFunction((wanted) => {
+      const buffer = window.marrowen.term.buffer.active;
+      const row = buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true).trimEnd();
+      return row.endsWith(`P>${wanted}`);
+    }, {polling: 20, timeout: 5000}, line);
+    for (const [key, line] of [['ArrowUp', 'GET'], ['ArrowUp', 'Y'], ['ArrowDown', 'GET'],
+                               ['ArrowDown', ''], ['ArrowUp', 'GET']]) {
+      await page.keyboard.press(key);
+      await recalled(line);
+    }
+    // The recalled line goes to the game as if typed.
+    await typeLine(page, '');
+    matchScreen(await screen(page), nativeRows(1, ['', 'Ann', 'Y', 'GET', 'GET']), 0,
+                'after a recalled GET');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test('a reload shows the earlier game in the table', async () => {
     const page = await openGame(browser, site.url, 'seed=1&nopause');
     await playToTable(page, 'Bob');
