@@ -21,10 +21,11 @@ struct Request {
   enum class Op { kNone, kReset, kStep, kValidActions, kSnapshot, kRestore, kUnknown };
   Op op = Op::kNone;
   std::string op_text;
-  bool has_seed = false, has_action = false, has_snapshot = false;
+  bool has_seed = false, has_action = false, has_snapshot = false, has_name = false,
+       has_scrolling = false;
   uint64_t seed = 0;
-  std::string name = "AGENT";
-  std::string scrolling = "Y";
+  std::string name;
+  std::string scrolling;
   std::string action;
   std::string snapshot;
 };
@@ -73,9 +74,7 @@ class AgentLoop {
 bool AgentLoop::read_request(std::string_view line) {
   Request& r = request_;
   r.op = Request::Op::kNone;
-  r.has_seed = r.has_action = r.has_snapshot = false;
-  r.name.assign("AGENT");
-  r.scrolling.assign("Y");
+  r.has_seed = r.has_action = r.has_snapshot = r.has_name = r.has_scrolling = false;
   if (!reader_.start(line)) {
     answer_error(reader_.error());
     return false;
@@ -108,9 +107,11 @@ bool AgentLoop::read_request(std::string_view line) {
     } else if (key == "name") {
       if (!is_string) return wrong("\"name\" must be a string");
       r.name.assign(value.text);
+      r.has_name = true;
     } else if (key == "scrolling") {
       if (!is_string) return wrong("\"scrolling\" must be a string");
       r.scrolling.assign(value.text);
+      r.has_scrolling = true;
     } else if (key == "snapshot") {
       if (!is_string) return wrong("\"snapshot\" must be a base64 string");
       r.snapshot.assign(value.text);
@@ -181,8 +182,10 @@ void AgentLoop::answer(std::string_view line) {
   // The rarer requests may throw: a name the game would ask again, bytes that are no snapshot.
   try {
     if (r.op == Request::Op::kReset) {
-      answer_observation(r.has_seed ? session_.reset(r.seed, r.name, r.scrolling)
-                                    : session_.reset_seeded_by_clock(r.name, r.scrolling));
+      const std::string_view name = r.has_name ? std::string_view(r.name) : "AGENT";
+      const std::string_view scrolling = r.has_scrolling ? std::string_view(r.scrolling) : "Y";
+      answer_observation(r.has_seed ? session_.reset(r.seed, name, scrolling)
+                                    : session_.reset_seeded_by_clock(name, scrolling));
     } else {
       if (!r.has_snapshot) return answer_error("a restore needs a \"snapshot\"");
       if (!decode_base64(r.snapshot, bytes_)) {
