@@ -1,8 +1,8 @@
 // The narrow interface between the Console and a screen, which every front end implements. The
 // Console owns the screen model (the row, the column, the colour, the wrap at column 80) and hands
 // a back end only finished pieces: text that fits on the current row, line feeds, clears and cursor
-// moves. Back ends: AnsiTerminal (a real terminal), PlainTerminal (pipes and files) and the tests'
-// recorder.
+// moves. Back ends: EditingTerminal (an ANSI screen), PlainTerminal (pipes and files) and the
+// tests' recorder.
 #pragma once
 
 #include <cstddef>
