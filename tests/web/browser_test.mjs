@@ -8,7 +8,7 @@
 //                                    MARROWEN_ARTEFACTS: where the screenshot and figures go)
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
@@ -137,6 +137,11 @@ function matchScreen(rows, native, from, label) {
   assert.fail(
       `${label}: the page's screen is not in the native output after row ${from}:\n` +
       `${rows.join('\n')}`);
+}
+
+// Once the service worker keeps the page's files (it has installed and is active).
+async function workerReady(page) {
+  await page.evaluate(() => window.marrowen.worker.then(() => navigator.serviceWorker.ready));
 }
 
 function median(values) {
@@ -318,30 +323,109 @@ for (const engine of engines) describe(`the game in ${engine}`, () => {
     await page.close();
   });
 
-  test('loads quickly and small, and stays responsive during the pause', async () => {
-    // Transfer size: every response of one load, as gzip would send it.
-    const page = await browser.newPage();
-    const files = [];
-    page.on('response', (response) => {
-      const {origin, pathname} = new URL(response.url());
-      if (response.status() === 200 && `${origin}/` === site.url) files.push(pathname === '/' ? '/index.html' : pathname);
-    });
-    await page.goto(`${site.url}?seed=1&nopause`);
+  test('after one visit it loads and plays without the network, and keeps the results', async () => {
+    // A server of its own, stopped once the page has loaded: no answer at all from then on.
+    const own = await serveSite(siteDir);
+    const page = await openGame(browser, own.url, 'seed=1&nopause');
+    await workerReady(page);
+    await own.close();
+    for (const name of ['Gus', 'Hal']) {
+      await page.reload();
+      await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
+      await playToTable(page, name);
+    }
+    const rows = await screen(page);
+    const names = tableNames(rows);
+    assert.ok(['Gus', 'Hal'].every((name) => names.some((entry) => entry.startsWith(name))),
+              names.join('|'));
+    assert.ok(!rows.some((row) => row.startsWith('The high scores could not be saved')),
+              rows.join('\n'));
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('a new release replaces the kept files, and a page never mixes two releases', async () => {
+    // The next release: its worker names another cache, and its page and script say "next".
+    const next = mkdtempSync(path.join(tmpdir(), 'marrowen-next-'));
+    cpSync(siteDir, next, {recursive: true});
+    const edit = (file, change) => {
+      const name = path.join(next, file);
+      writeFileSync(name, change(readFileSync(name, 'utf8')));
+    };
+    edit('service-worker.js', (text) => text.replace(/const kRelease = '([^']+)'/,
+                                                     'const kRelease = \'$1-next\''));
+    edit('index.html', (text) => text.replace('<title>Marrowen</title>',
+                                              '<title>Marrowen next</title>'));
+    edit('marrowen-page.js', (text) => `${text}\nwindow.marrowenRelease = 'next';\n`);
+
+    const own = await serveSite(siteDir);
+    const page = await openGame(browser, own.url, 'seed=1&nopause');
+    await workerReady(page);
+    const release = () => page.evaluate(async () => ({
+      title: document.title,
+      script: window.marrowenRelease ?? 'first',
+      caches: (await caches.keys()).filter((name) => name.startsWith('marrowen-')),
+    }));
+    const first = await release();
+    assert.equal(first.caches.length, 1, first.caches.join('|'));
+
+    // Loaded again once the next release is out: still the first one, page and files, while the
+    // next one's worker fetches its files.
+    own.setRoot(next);
+    await page.reload();
     await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
-    const sizes = files.map((file) => gzipSync(readFileSync(path.join(siteDir, file)), {level: 9}));
+    const during = await release();
+    assert.deepEqual([during.title, during.script], ['Marrowen', 'first']);
+
+    // The page, loaded whole, lets the next release take over, which drops the first's cache;
+    // from then on the page and its files are the next release's.
+    const nextCache = `${first.caches[0]}-next`;
+    for (let i = 0; i < 100 && (await release()).caches.join('|') !== nextCache; ++i) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    assert.deepEqual((await release()).caches, [nextCache]);
+    await page.reload();
+    await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
+    const later = await release();
+    assert.deepEqual([later.title, later.script], ['Marrowen next', 'next']);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+    await own.close();
+    rmSync(next, {recursive: true, force: true});
+  });
+
+  test('loads quickly and small, and stays responsive during the pause', async () => {
+    // Transfer size: everything a first visit fetches, the page's files and what the service
+    // worker keeps (the files the page has just loaded come back as unchanged), as gzip would
+    // send it. A server of its own, so that nothing is in any cache yet.
+    const fresh = await serveSite(siteDir);
+    const page = await browser.newPage();
+    await page.goto(`${fresh.url}?seed=1&nopause`);
+    await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
+    await workerReady(page);
+    const files = new Set(fresh.requests.filter((r) => r.status === 200).map((r) => r.path));
+    const sizes = [...files].map((file) => gzipSync(readFileSync(path.join(siteDir, file)), {level: 9}));
     figures.transferGzipBytes = sizes.reduce((sum, size) => sum + size.length, 0);
-    figures.transferFiles = files.length;
+    figures.transferFiles = files.size;
     assert.ok(figures.transferGzipBytes <= 300 * 1024, `${figures.transferGzipBytes} bytes`);
 
-    // Load to the first screen with a warm cache.
+    // Load to the first screen from the worker's cache, and where the time goes (the marks the
+    // page sets: the font there, the terminal open, the game compiled).
     const loads = [];
+    const marks = {};
     for (let i = 0; i < 7; ++i) {
       await page.reload();
       await page.waitForFunction(() => window.marrowen && window.marrowen.firstScreenMs !== null);
       loads.push(await page.evaluate(() => window.marrowen.firstScreenMs));
+      const times = await page.evaluate(() => performance.getEntriesByType('mark')
+          .map((mark) => [mark.name.replace(/^marrowen:/, ''), mark.startTime]));
+      for (const [name, time] of times) (marks[name] ??= []).push(time);
     }
     figures.warmLoadMedianMs = median(loads);
+    figures.warmLoadMarksMs = Object.fromEntries(
+        Object.entries(marks).map(([name, times]) => [name, Math.round(median(times))]));
     await page.close();
+    await fresh.close();
 
     // The pause after a theft: animation frames keep coming while the game waits 1.7 s.
     const lines =

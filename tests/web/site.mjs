@@ -1,7 +1,7 @@
 // The browser test's tools: a static server for the built site on the loopback address, and a
 // headless Chromium or Firefox from the system (never a downloaded one) driven by puppeteer-core.
 import {mkdtempSync, rmSync} from 'node:fs';
-import {readFile} from 'node:fs/promises';
+import {readFile, stat} from 'node:fs/promises';
 import {createServer} from 'node:http';
 import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
@@ -17,22 +17,36 @@ const kTypes = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.woff2': 'font/woff2',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves `root` on 127.0.0.1 at a free port; resolves to {url, close}.
+// Serves `root` on 127.0.0.1 at a free port, as a static server does: with the files' times, so
+// that a browser can ask whether a kept file changed. Resolves to {url, close, requests, setRoot}:
+// `requests` lists every answer given ({path, status}), setRoot(dir) serves another folder from
+// then on (another release of the site), and close() ends every connection too, as a network
+// that is gone.
 export async function serveSite(root) {
+  let served = root;
+  const requests = [];
   const server = createServer(async (request, response) => {
     const address = new URL(request.url, 'http://127.0.0.1');
     const name = address.pathname === '/' ? '/index.html' : address.pathname;
-    const file = path.join(root, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
+    const file = path.join(served, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
     try {
-      const body = await readFile(file);
-      response.writeHead(200, {
+      const [body, {mtime}] = await Promise.all([readFile(file), stat(file)]);
+      const modified = new Date(Math.floor(mtime.getTime() / 1000) * 1000);
+      const since = Date.parse(request.headers['if-modified-since'] ?? '');
+      const status = since >= modified.getTime() ? 304 : 200;
+      requests.push({path: name, status});
+      response.writeHead(status, {
         'Content-Type': kTypes[path.extname(file)] ?? 'application/octet-stream',
         'Cache-Control': 'max-age=3600',
+        'Last-Modified': modified.toUTCString(),
       });
-      response.end(body);
+      response.end(status === 200 ? body : undefined);
     } catch {
+      requests.push({path: name, status: 404});
       response.writeHead(404);
       response.end();
     }
@@ -41,7 +55,14 @@ export async function serveSite(root) {
   const {port} = server.address();
   return {
     url: `http://127.0.0.1:${port}/`,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    requests,
+    setRoot: (dir) => {
+      served = dir;
+    },
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }
 
