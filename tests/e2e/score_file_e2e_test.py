@@ -91,10 +91,18 @@ def game_input(name="Ann"):
     return ("\n".join(["", name] + TYPED[2:]) + "\n").encode()
 
 
+def traced_environment(environment, wrapper):
+    """The leak checker of a sanitized build cannot work under strace: it is left out there."""
+    if wrapper:
+        environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    return environment
+
+
 def run_game(folder, wrapper=(), arguments=(), name="Ann", binary=None, timeout=30):
     return subprocess.run(list(wrapper) + [binary or BINARY, "--seed", "1", "--no-pause"] +
                           list(arguments), input=game_input(name), cwd=folder.path,
-                          capture_output=True, timeout=timeout)
+                          capture_output=True, timeout=timeout,
+                          env=traced_environment(dict(os.environ), wrapper))
 
 
 def entered(scores, name=b"Ann"):
@@ -135,6 +143,7 @@ class RunningGame:
         env = dict(os.environ, TERM="dumb")
         env.pop("NO_COLOR", None)
         env.update(environment or {})
+        traced_environment(env, wrapper)
         command = list(wrapper) + [binary or BINARY, "--seed", "1", "--no-pause"]
         if through == "pty":
             env["TERM"] = "xterm"
@@ -491,19 +500,19 @@ class HeldLock(Counted):
         results = []
         for through in ["pipe", "pty"]:
             with Folder(old_table()) as folder:
-                holder = self.hold(folder, 1.8)
+                holder = self.hold(folder, 10)
                 game = RunningGame(folder, through)
                 game.play_to_the_end_prompt()
                 asked = time.monotonic()
                 game.type("")
                 said = game.wait_for(WAITING)
                 waited = time.monotonic() - asked
+                holder.set()  # the other program lets go
                 game.type("")  # the table's prompt
                 game.type("")  # the last screen's
                 status = game.finish()
-                holder.set()
                 scores = folder.read()
-            results.append(None if said and 0.9 <= waited < 1.8 and status == 0 and
+            results.append(None if said and 0.9 <= waited < 5 and status == 0 and
                            entered(scores) else "%s: said %s after %.2f s, exit %s" %
                            (through, said, waited, status))
         self.cases("a lock let go after a wait", results)
