@@ -2,6 +2,7 @@
 
 #include "commands/line_tests.h"
 #include "commands/locks.h"
+#include "commands/movement.h"
 #include "commands/scrolls.h"
 #include "console/numbers.h"
 #include "devmode/developer.h"
@@ -56,13 +57,6 @@ struct Landing {
   float room = 0;
 };
 
-bool underwater_without_suit(const GameState& state, float room) {
-  return state.room(room).feature == kFeatureUnderwater && !state.carries(item::kDivingSuit);
-}
-bool dark_without_light(const GameState& state, float room) {
-  return state.room(room).feature == kFeatureDark && !state.carries(item::kLantern);
-}
-
 Landing land(const GameState& state, float room) {
   Landing landing{0, room};
   const float back = state.described_room;
@@ -70,15 +64,15 @@ Landing land(const GameState& state, float room) {
     landing.said |= kOffTheMap;
     landing.room = back;
   }
-  if (underwater_without_suit(state, landing.room)) {
+  if (is_underwater_without_suit(state, landing.room)) {
     landing.said |= kNotUnderwater;
     landing.room = back;
   }
-  if (dark_without_light(state, landing.room)) {
+  if (is_dark_without_light(state, landing.room)) {
     landing.said |= kTooDark;
     landing.room = back;
   }
-  if (underwater_without_suit(state, landing.room)) landing.said |= kUnderwaterDamage;
+  if (is_underwater_without_suit(state, landing.room)) landing.said |= kUnderwaterDamage;
   if (landing.room == 0) landing.room = 1;
   return landing;
 }
@@ -115,7 +109,7 @@ bool goes(const Moment& m, std::string_view, int) {
 // Up, where the room has a way up; in immortal mode U also floods the room the line ends in,
 // which changes the room unless it is underwater already.
 bool goes_up(const Moment& m, std::string_view, int) {
-  const bool way_up = m.room.feature == kFeatureUp;
+  const bool way_up = has_way_up(m.state);
   const float above = stored_sum(m.state.current_room, 1);
   if (way_up && move_counts(m, above)) return true;
   if (!m.state.immortal) return false;

@@ -9,7 +9,9 @@ namespace {
 
 void step_back(GameState& state) { state.current_room = state.described_room; }
 
-bool feature_is(const GameState& state, int feature) { return state.here().feature == feature; }
+bool feature_is(const GameState& state, double room, int feature) {
+  return state.room(room).feature == feature;
+}
 
 }  // namespace
 
@@ -17,14 +19,20 @@ void move_through_exit(GameState& state, int direction) {
   state.current_room = state.here().exits[static_cast<size_t>(direction)];
 }
 
-bool has_way_up(const GameState& state) { return feature_is(state, kFeatureUp); }
+bool has_way_up(const GameState& state) {
+  return feature_is(state, state.current_room, kFeatureUp);
+}
 
 void move_up(GameState& state) { state.current_room = stored_sum(state.current_room, 1); }
 
 bool is_off_the_map(const GameState& state) { return !is_on_the_map(state.current_room); }
 
 bool is_underwater_without_suit(const GameState& state) {
-  return feature_is(state, kFeatureUnderwater) && !state.carries(item::kDivingSuit);
+  return is_underwater_without_suit(state, state.current_room);
+}
+
+bool is_underwater_without_suit(const GameState& state, double room) {
+  return feature_is(state, room, kFeatureUnderwater) && !state.carries(item::kDivingSuit);
 }
 
 void refuse_underwater_room(GameState& state, Console& console) {
@@ -34,7 +42,11 @@ void refuse_underwater_room(GameState& state, Console& console) {
 }
 
 bool is_dark_without_light(const GameState& state) {
-  return feature_is(state, kFeatureDark) && !state.carries(item::kLantern);
+  return is_dark_without_light(state, state.current_room);
+}
+
+bool is_dark_without_light(const GameState& state, double room) {
+  return feature_is(state, room, kFeatureDark) && !state.carries(item::kLantern);
 }
 
 void refuse_dark_room(GameState& state, Console& console) {

@@ -18,9 +18,12 @@ void move_up(GameState& state);
 // The guards, in the order the command chain runs them, each on the room as the one before left
 // it. A refusal steps back to the room described last.
 bool is_off_the_map(const GameState& state);  // refused by refuse_room_off_the_map
+// The room the player stands in, or room `room` (on the map) for one who would stand there.
 bool is_underwater_without_suit(const GameState& state);
+bool is_underwater_without_suit(const GameState& state, double room);
 void refuse_underwater_room(GameState& state, Console& console);
 bool is_dark_without_light(const GameState& state);
+bool is_dark_without_light(const GameState& state, double room);
 void refuse_dark_room(GameState& state, Console& console);
 void suffer_underwater_damage(GameState& state, Console& console);
 
