@@ -124,20 +124,20 @@ std::string temporary_stem(std::string_view file_name, size_t name_max) {
   return std::string(file_name.substr(0, keep)) + mark;
 }
 
-bool is_temporary_of(std::string_view name, std::string_view stem, long* process) {
+bool is_temporary_of(std::string_view name, std::string_view stem, int64_t* process) {
   if (!name.starts_with(stem)) return false;
   name.remove_prefix(stem.size());
   if (!name.starts_with(".tmp")) return false;
   name.remove_prefix(4);
   // Three numbers, "-" between them.
-  long first = 0;
+  int64_t first = 0;
   for (int number = 0; number < 3; ++number) {
     if (number > 0) {
       if (!name.starts_with('-')) return false;
       name.remove_prefix(1);
     }
     size_t digits = 0;
-    long value = 0;
+    int64_t value = 0;
     while (digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9') {
       value = value * 10 + (name[digits] - '0');
       ++digits;
@@ -151,7 +151,7 @@ bool is_temporary_of(std::string_view name, std::string_view stem, long* process
   return true;
 }
 
-std::string temporary_file_name(std::string_view stem, long process, unsigned counter,
+std::string temporary_file_name(std::string_view stem, int64_t process, unsigned counter,
                                 unsigned attempt) {
   return std::string(stem) + ".tmp" + std::to_string(process) + "-" + std::to_string(counter) +
          "-" + std::to_string(attempt);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -73,10 +74,10 @@ std::optional<std::string> write_score_file(ScoreFileSystem& files, const std::s
 // that the temporary's name fits wherever the file's own name fits. A temporary's name is the
 // stem, ".tmp", the game's process number and two more numbers, each after a "-".
 std::string temporary_stem(std::string_view file_name, size_t name_max);
-std::string temporary_file_name(std::string_view stem, long process, unsigned counter,
+std::string temporary_file_name(std::string_view stem, int64_t process, unsigned counter,
                                 unsigned attempt);
 // Whether `name` is a temporary's name for `stem`, and if so the process number in it.
-bool is_temporary_of(std::string_view name, std::string_view stem, long* process);
+bool is_temporary_of(std::string_view name, std::string_view stem, int64_t* process);
 
 // The exclusive lock of one game's read-insert-write, held from construction (which waits for
 // it) to destruction. It is taken on the file itself (or its folder while there is none) and

@@ -78,8 +78,7 @@ bool write_all(int fd, std::string_view bytes) {
 
 std::string temporary_name(std::string_view stem, unsigned attempt) {
   static std::atomic<unsigned> counter{0};
-  return std::string(stem) + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-         "-" + std::to_string(attempt);
+  return temporary_file_name(stem, ::getpid(), counter++, attempt);
 }
 
 size_t name_max_of(int folder) {
@@ -87,7 +86,7 @@ size_t name_max_of(int folder) {
   return max > 0 ? static_cast<size_t>(max) : 255;
 }
 
-bool process_is_gone(long process) {
+bool process_is_gone(int64_t process) {
   if (process <= 0 || process > INT32_MAX) return false;
   return process != ::getpid() && ::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
 }
@@ -103,7 +102,7 @@ void remove_left_temporaries(int folder, const std::string& stem) {
     return;
   }
   while (const dirent* entry = ::readdir(entries)) {
-    long process = 0;
+    int64_t process = 0;
     if (!is_temporary_of(entry->d_name, stem, &process) || !process_is_gone(process)) continue;
     struct stat status {};
     if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -105,8 +105,8 @@ std::string folder_prefix(const std::string& path) {
   return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
-bool process_is_gone(long process) {
-  if (process <= 0 || process > static_cast<long>(UINT32_MAX)) return false;
+bool process_is_gone(int64_t process) {
+  if (process <= 0 || process > int64_t{UINT32_MAX}) return false;
   if (static_cast<DWORD>(process) == GetCurrentProcessId()) return false;
   const HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(process));
   if (handle == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
@@ -123,7 +123,7 @@ void remove_left_temporaries(const std::string& folder, const std::string& stem)
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     const std::string name = utf8_from_wide(found.cFileName);
-    long process = 0;
+    int64_t process = 0;
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
         is_temporary_of(name, stem, &process) && process_is_gone(process)) {
       DeleteFileW(wide_from_utf8(folder + name).c_str());
@@ -238,7 +238,7 @@ ScoreFileSystem::Failure WindowsScoreFiles::write_temporary(const std::string& p
   // A name of a folder may be 255 UTF-16 units long, never fewer than its UTF-8 bytes.
   const std::string stem = temporary_stem(std::string_view(path).substr(folder.size()), 255);
   remove_left_temporaries(folder, stem);
-  const long process = static_cast<long>(GetCurrentProcessId());
+  const int64_t process = GetCurrentProcessId();
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::string name = folder + temporary_file_name(stem, process, counter++, attempt);
     Handle file(CreateFileW(wide_from_utf8(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,

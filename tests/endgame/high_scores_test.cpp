@@ -318,7 +318,7 @@ TEST(TemporaryNames, FitWhereTheFileNameFitsAndAreToldFromOtherFiles) {
     EXPECT_LE(longest.size(), kNameMax) << name.size();
     EXPECT_EQ(stem == name, name.size() <= 226) << name.size();
     EXPECT_NE(stem.find('\xc3'), stem.size() - 1) << "a character cut in two";
-    long process = 0;
+    int64_t process = 0;
     EXPECT_TRUE(is_temporary_of(longest, stem, &process));
     EXPECT_EQ(process, 4294967295);
   }
@@ -326,7 +326,7 @@ TEST(TemporaryNames, FitWhereTheFileNameFitsAndAreToldFromOtherFiles) {
   EXPECT_NE(temporary_stem(std::string(250, 'n') + "1", kNameMax),
             temporary_stem(std::string(250, 'n') + "2", kNameMax));
 
-  long process = 0;
+  int64_t process = 0;
   for (const char* other :
        {"MARROWEN.TXT", "MARROWEN.TXT.tmp", "MARROWEN.TXT.tmp12", "MARROWEN.TXT.tmp12-3",
         "MARROWEN.TXT.tmp12-3-4.txt", "MARROWEN.TXT.tmp-1-2-3", "MARROWEN.TXT.tmpa-1-2",
