@@ -26,11 +26,15 @@ function visibleRoom() {
 }
 
 // Keeps the page's frame on the visual viewport and the terminal's font the largest whole
-// number of quarter pixels at which all 80 columns and 25 rows fit beside the other parts. On a
-// touch screen the keys go under the screen or beside it, whichever leaves the larger font.
-export class ScreenFit {
-  constructor(term, parts) {
-    this.term = term;
+// number of quarter pixels at which all its columns and rows fit beside the other parts. On a
+// touch screen the keys go under the screen or beside it, whichever leaves the larger font. The
+// first size is found before the terminal is made (`grid` holds its layout options), so that it
+// is drawn once.
+class ScreenFit {
+  constructor(parts, grid) {
+    this.term = null;
+    this.grid = grid;
+    this.size = null;
     this.frame = parts.frame;
     this.game = parts.game;
     this.host = parts.host;
@@ -38,6 +42,7 @@ export class ScreenFit {
     // A line of status under the screen takes room from it.
     new MutationObserver(() => this.fit()).observe(parts.status, {childList: true});
     this.touch = false;
+    this.measure = document.createElement('canvas').getContext('2d');
     // The hint is said while the font is small in portrait, until the phone is first turned.
     this.hintDone = false;
     const refit = () => this.fit();
@@ -53,6 +58,10 @@ export class ScreenFit {
     this.fit();
   }
 
+  attach(term) {
+    this.term = term;
+  }
+
   follow(room) {
     // While zoomed in, the player pans over the page as it was laid out.
     if (room.zoomed) return;
@@ -66,50 +75,69 @@ export class ScreenFit {
       this.frame.style.width = `${room.width}px`;
       this.frame.style.height = `${room.height}px`;
     }
-    const screen = this.host.querySelector('.xterm-screen');
-    if (screen === null) return;
     const arrangements = this.touch ? ['below', 'beside'] : ['below'];
     let best = null;
     for (const arrangement of arrangements) {
-      const size = this.largestFont(screen, arrangement);
-      if (best === null || size > best.size) best = {arrangement, size};
+      const plan = this.plan(arrangement);
+      if (best === null || plan.size > best.size) best = plan;
     }
     const portrait = room.width < room.height;
     if (!portrait && best.size >= kSmallFontPx) this.hintDone = true;
     const hint = !this.hintDone && portrait && best.size < kSmallFontPx;
     if (hint !== !this.hint.hidden) {
       this.hint.hidden = !hint;
-      best.size = this.largestFont(screen, best.arrangement);
+      best = this.plan(best.arrangement);
+    } else {
+      this.plan(best.arrangement);  // to measure in
     }
-    this.game.dataset.arrangement = best.arrangement;
-    this.setFont(best.size);
+    this.size = best.size;
+    const screen = this.term?.element?.querySelector('.xterm-screen');
+    if (!screen) return;
+    // The widget redraws every row for a new font size: it is set once, and again only where
+    // the screen came out larger than foreseen.
+    let size = best.size;
+    this.setFont(size);
+    const overflows = () => {
+      const box = screen.getBoundingClientRect();
+      return box.width > best.width || box.height > best.height;
+    };
+    while (overflows() && size > kSmallestFontPx) this.setFont((size -= kFontStepPx));
     this.game.classList.remove('measuring');
   }
 
-  // The largest font at which the screen fits the room its arrangement leaves it.
-  largestFont(screen, arrangement) {
+  // The room an arrangement leaves the screen, and the largest font whose screen fits it.
+  plan(arrangement) {
     this.game.dataset.arrangement = arrangement;
     this.game.classList.add('measuring');
     const width = this.host.clientWidth;
     const height = this.host.clientHeight;
-    const fits = () => {
-      const box = screen.getBoundingClientRect();
+    const fits = (size) => {
+      const box = this.screenAt(size);
       return box.width <= width && box.height <= height;
     };
-    const box = screen.getBoundingClientRect();
-    if (box.width === 0 || box.height === 0) return this.term.options.fontSize;
-    const now = this.term.options.fontSize;
-    const guess = now * Math.min(width / box.width, height / box.height);
-    let size = Math.max(kSmallestFontPx, Math.floor(guess / kFontStepPx) * kFontStepPx);
-    this.setFont(size);
-    while (!fits() && size > kSmallestFontPx) this.setFont((size -= kFontStepPx));
-    while (true) {
-      this.setFont(size + kFontStepPx);
-      if (!fits()) break;
-      size += kFontStepPx;
-    }
-    this.setFont(size);
-    return size;
+    const one = this.screenAt(1);
+    let size = Math.floor(Math.min(width / one.width, height / one.height) / kFontStepPx) *
+        kFontStepPx;
+    size = Math.max(kSmallestFontPx, size);
+    while (size > kSmallestFontPx && !fits(size)) size -= kFontStepPx;
+    while (fits(size + kFontStepPx)) size += kFontStepPx;
+    return {arrangement, size, width, height};
+  }
+
+  // The screen's size at a font size, as the widget lays out its cells: a cell is as wide as
+  // the font's W and as high as the font's ascent and descent, rounded up to device pixels.
+  screenAt(size) {
+    const {fontFamily, lineHeight, columns, rows} = this.grid;
+    this.measure.font = `${size}px ${fontFamily}`;
+    const metrics = this.measure.measureText('W');
+    const dpr = window.devicePixelRatio || 1;
+    const rowHeight = Math.floor(
+        Math.ceil((metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent) * dpr) *
+        lineHeight);
+    return {
+      width: Math.round(metrics.width * dpr * columns / dpr),
+      height: Math.round(rowHeight * rows / dpr),
+    };
   }
 
   setFont(size) {
@@ -144,7 +172,7 @@ const kKeyRow = [
 // (keys, composition, a correction replacing a word), is sent as the keys that turn what was
 // sent into the new value; Enter sends the line, and the keys that replace the whole line
 // (Escape, Up, Down) empty the field.
-export class TouchInput {
+class TouchInput {
   constructor(form, field, keyRow, send) {
     this.form = form;
     this.field = field;
@@ -225,4 +253,45 @@ export class TouchInput {
     }
     event.preventDefault();
   }
+}
+
+// The page's screen and keys: on a desktop the terminal takes the keys; on a touch screen
+// (pointer: coarse) a phone's keyboard types into the text field and the widget's hidden one
+// takes none. start() finds the first font size; attach() hands over the terminal and where
+// its keys go.
+export function startScreen(grid) {
+  const touch = document.getElementById('touch');
+  const field = document.getElementById('command');
+  const coarse = window.matchMedia('(pointer: coarse)');
+  touch.hidden = !coarse.matches;
+  const fit = new ScreenFit({
+    frame: document.getElementById('frame'),
+    game: document.getElementById('game'),
+    host: document.getElementById('terminal'),
+    hint: document.getElementById('hint'),
+    status: document.getElementById('status'),
+  }, grid);
+  fit.setTouch(coarse.matches);
+  return {
+    fontSize: fit.size,
+    attach(term, sendKeys) {
+      new TouchInput(document.getElementById('command-form'), field,
+                     document.getElementById('keys'), sendKeys);
+      const focusKeys = () => (coarse.matches ? field.focus() : term.focus());
+      const setTouch = () => {
+        touch.hidden = !coarse.matches;
+        term.options.disableStdin = coarse.matches;
+        term.textarea.tabIndex = coarse.matches ? -1 : 0;
+        fit.setTouch(coarse.matches);
+      };
+      fit.attach(term);
+      setTouch();
+      coarse.addEventListener('change', setTouch);
+      term.textarea.addEventListener('focus', () => {
+        if (coarse.matches) field.focus();
+      });
+      document.getElementById('terminal').addEventListener('pointerup', focusKeys);
+      focusKeys();
+    },
+  };
 }
