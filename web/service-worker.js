@@ -22,10 +22,11 @@ const keptFiles = () => {
 const address = (file) => new URL(file, self.registration.scope).href;
 
 self.addEventListener('install', (event) => {
-  // `reload`: from the server, never an older release's file that an HTTP cache still holds.
+  // `no-cache`: each file as the server has it now, never an older release's file that an HTTP
+  // cache still holds (a file the page has just loaded comes back as unchanged, not again).
   // addAll keeps all of them or none.
   event.waitUntil(caches.open(kCache).then(
-      (cache) => cache.addAll(kFiles.map((file) => new Request(address(file), {cache: 'reload'})))));
+      (cache) => cache.addAll(kFiles.map((file) => new Request(address(file), {cache: 'no-cache'})))));
 });
 
 self.addEventListener('activate', (event) => {
