@@ -3,7 +3,15 @@
 // fit to the window. The game itself writes the same ANSI stream as in a real terminal and reads
 // its keys from here; window.marrowen holds what the browser test looks at.
 import {Terminal} from './xterm.mjs';
-import {startScreen} from './touch-screen.js';
+import {ScreenFit, TouchInput} from './touch-screen.js';
+
+performance.mark('marrowen:page');
+// The game's module is fetched and compiled while the font loads and the widget starts, rather
+// than after them.
+const gameModule = WebAssembly.compileStreaming(fetch('marrowen.wasm'))
+    .catch(() => fetch('marrowen.wasm').then((response) => response.arrayBuffer())
+        .then((bytes) => WebAssembly.compile(bytes)));
+gameModule.then(() => performance.mark('marrowen:compiled'), () => {});
 
 const kColumns = 80;
 const kRows = 25;
@@ -222,6 +230,60 @@ class SpokenLog {
   }
 }
 
+// The keys come from the terminal on a desktop, and from a text field and a row of keys under the
+// screen on a touch screen (pointer: coarse), where a phone's keyboard types into a real field
+// and the widget's hidden one takes none.
+function startInput(term, sendKeys) {
+  const touch = document.getElementById('touch');
+  const field = document.getElementById('command');
+  const fit = new ScreenFit(term, {
+    frame: document.getElementById('frame'),
+    game: document.getElementById('game'),
+    host: document.getElementById('terminal'),
+    hint: document.getElementById('hint'),
+    status: document.getElementById('status'),
+  });
+  new TouchInput(
+      document.getElementById('command-form'), field, document.getElementById('keys'), sendKeys);
+  const coarse = window.matchMedia('(pointer: coarse)');
+  const focusKeys = () => (coarse.matches ? field.focus() : term.focus());
+  const setTouch = () => {
+    touch.hidden = !coarse.matches;
+    term.options.disableStdin = coarse.matches;
+    term.textarea.tabIndex = coarse.matches ? -1 : 0;
+    fit.setTouch(coarse.matches);
+  };
+  setTouch();
+  coarse.addEventListener('change', setTouch);
+  term.textarea.addEventListener('focus', () => {
+    if (coarse.matches) field.focus();
+  });
+  document.getElementById('terminal').addEventListener('pointerup', focusKeys);
+  focusKeys();
+}
+
+// Once the first screen is drawn the page has every file it needs: the service worker may keep
+// them for play without a network, and a worker of a newer release, waiting for the pages of the
+// older one to finish loading, may take over (this page asks for nothing more).
+function keepForOffline(page) {
+  if (!('serviceWorker' in navigator)) return;
+  page.worker = navigator.serviceWorker.register('service-worker.js').then((registration) => {
+    const offer = (worker) => {
+      if (worker) worker.postMessage('take-over');
+    };
+    const watch = (worker) => {
+      worker?.addEventListener('statechange', () => {
+        if (worker.state === 'installed') offer(worker);
+      });
+    };
+    offer(registration.waiting);
+    watch(registration.installing);
+    registration.addEventListener('updatefound', () => watch(registration.installing));
+    return registration;
+  });
+  page.worker.catch(() => {});
+}
+
 async function start() {
   const container = document.getElementById('terminal');
   let spoken = null;
@@ -234,22 +296,21 @@ async function start() {
     answerMs: [],  // from each RETURN to its answer drawn
     exitStatus: null,
     blinker: null,
+    worker: null,  // the service worker's registration, once asked for
   };
   window.marrowen = page;
 
   // The widget measures its cells once the font is there.
   await document.fonts.load('16px "Marrowen Mono"').catch(() => {});
-  const grid = {columns: kColumns, rows: kRows, fontFamily: '"Marrowen Mono", monospace',
-                lineHeight: 1};
-  const screen = startScreen(grid);
+  performance.mark('marrowen:font');
   const term = new Terminal({
     cols: kColumns,
     rows: kRows,
     // The old text screen had no scroll back: rows that leave the top are gone.
     scrollback: 0,
-    fontFamily: grid.fontFamily,
-    fontSize: screen.fontSize,
-    lineHeight: grid.lineHeight,
+    fontFamily: '"Marrowen Mono", monospace',
+    fontSize: 16,
+    lineHeight: 1,
     theme: kTheme,
     cursorBlink: true,
     allowProposedApi: true,
@@ -257,6 +318,7 @@ async function start() {
   page.term = term;
   spoken = new SpokenLog(document.getElementById('spoken'), term);
   term.open(container);
+  performance.mark('marrowen:terminal');
   page.blinker = new Blinker(term);
 
   const encoder = new TextEncoder();
@@ -267,7 +329,7 @@ async function start() {
   };
   term.onData(sendKeys);
   page.keys.onEnter = () => spoken.lineEnded();
-  screen.attach(term, sendKeys);
+  startInput(term, sendKeys);
 
   // The widget parses what it is given later, at once only for the first write after a key.
   let written = Promise.resolve();
@@ -287,7 +349,11 @@ async function start() {
       // The widget paints in the next animation frame (which a hidden tab does not get).
       requestAnimationFrame(() => {
         const now = performance.now();
-        if (page.firstScreenMs === null) page.firstScreenMs = now;
+        if (page.firstScreenMs === null) {
+          page.firstScreenMs = now;
+          performance.mark('marrowen:first-screen');
+          keepForOffline(page);
+        }
         if (typedAt !== null) page.answerMs.push(now - typedAt);
       });
     });
@@ -303,7 +369,20 @@ async function start() {
 
   const errorText = (text) => `\x1b[0;91m${text}\x1b[0m\r\n`;
   try {
-    await createMarrowen({
+    performance.mark('marrowen:module');
+    let moduleFailed;
+    const failure = new Promise((resolve, reject) => {
+      moduleFailed = reject;
+    });
+    const ready = createMarrowen({
+      instantiateWasm: (imports, receive) => {
+        gameModule.then(async (module) => {
+          const instance = await WebAssembly.instantiate(module, imports);
+          performance.mark('marrowen:instantiated');
+          receive(instance, module);
+        }).catch(moduleFailed);
+        return {};
+      },
       arguments: gameArguments(location.search),
       marrowenShow: show,
       marrowenTakeKeys: (view) => page.keys.take(view),
@@ -315,6 +394,7 @@ async function start() {
       // A bad option in the address ends the program before the game starts.
       onExit: gameOver,
     });
+    await Promise.race([ready, failure]);
   } catch (error) {
     term.write(errorText(`marrowen: the game could not start: ${error}`));
     status.textContent = 'The game could not start in this browser.';
