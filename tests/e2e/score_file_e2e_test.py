@@ -160,9 +160,17 @@ class RunningGame:
             os.close(screen)
             self.output = self.keyboard
         else:
-            self.process = subprocess.Popen(command, cwd=folder.path, env=env,
-                                            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                            stderr=subprocess.DEVNULL, preexec_fn=no_core_file)
+            keys = subprocess.PIPE
+            if through == "fifo":
+                fifo = folder.path + ".fifo"
+                os.mkfifo(fifo)
+                keys = os.open(fifo, os.O_RDWR)  # opened both ways, so neither side waits
+                os.unlink(fifo)
+            self.process = subprocess.Popen(command, cwd=folder.path, env=env, stdin=keys,
+                                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                            preexec_fn=no_core_file)
+            if through == "fifo":
+                self.keys = os.fdopen(keys, "wb")
             self.output = self.process.stdout.fileno()
         self.wrapped = bool(wrapper)
 
@@ -170,8 +178,9 @@ class RunningGame:
         if self.through == "pty":
             os.write(self.keyboard, line.encode() + b"\r")
         else:
-            self.process.stdin.write(line.encode() + b"\n")
-            self.process.stdin.flush()
+            keys = self.keys if self.through == "fifo" else self.process.stdin
+            keys.write(line.encode() + b"\n")
+            keys.flush()
 
     def wait_for(self, text, seconds=10):
         until = time.monotonic() + seconds
@@ -227,7 +236,7 @@ class RunningGame:
             if self.through == "pty":
                 os.close(self.keyboard)
             else:
-                self.process.stdin.close()
+                (self.keys if self.through == "fifo" else self.process.stdin).close()
                 self.process.stdout.close()
         return 128 - status if status < 0 else status
 
@@ -363,6 +372,7 @@ class Signals(Counted):
                   file=sys.stderr)
         cases = [(moment, through, number) for moment in moments for through in ["pipe", "pty"]
                  for number in ENDING_SIGNALS]
+        cases += [(MOMENTS[0], "fifo", number) for number in ENDING_SIGNALS]
 
         def check(case):
             moment, through, number = case
