@@ -3,7 +3,7 @@
 // fit to the window. The game itself writes the same ANSI stream as in a real terminal and reads
 // its keys from here; window.marrowen holds what the browser test looks at.
 import {Terminal} from './xterm.mjs';
-import {ScreenFit, TouchInput} from './touch-screen.js';
+import {startScreen} from './touch-screen.js';
 
 performance.mark('marrowen:page');
 // The game's module is fetched and compiled while the font loads and the widget starts, rather
@@ -230,38 +230,6 @@ class SpokenLog {
   }
 }
 
-// The keys come from the terminal on a desktop, and from a text field and a row of keys under the
-// screen on a touch screen (pointer: coarse), where a phone's keyboard types into a real field
-// and the widget's hidden one takes none.
-function startInput(term, sendKeys) {
-  const touch = document.getElementById('touch');
-  const field = document.getElementById('command');
-  const fit = new ScreenFit(term, {
-    frame: document.getElementById('frame'),
-    game: document.getElementById('game'),
-    host: document.getElementById('terminal'),
-    hint: document.getElementById('hint'),
-    status: document.getElementById('status'),
-  });
-  new TouchInput(
-      document.getElementById('command-form'), field, document.getElementById('keys'), sendKeys);
-  const coarse = window.matchMedia('(pointer: coarse)');
-  const focusKeys = () => (coarse.matches ? field.focus() : term.focus());
-  const setTouch = () => {
-    touch.hidden = !coarse.matches;
-    term.options.disableStdin = coarse.matches;
-    term.textarea.tabIndex = coarse.matches ? -1 : 0;
-    fit.setTouch(coarse.matches);
-  };
-  setTouch();
-  coarse.addEventListener('change', setTouch);
-  term.textarea.addEventListener('focus', () => {
-    if (coarse.matches) field.focus();
-  });
-  document.getElementById('terminal').addEventListener('pointerup', focusKeys);
-  focusKeys();
-}
-
 // Once the first screen is drawn the page has every file it needs: the service worker may keep
 // them for play without a network, and a worker of a newer release, waiting for the pages of the
 // older one to finish loading, may take over (this page asks for nothing more).
@@ -303,14 +271,17 @@ async function start() {
   // The widget measures its cells once the font is there.
   await document.fonts.load('16px "Marrowen Mono"').catch(() => {});
   performance.mark('marrowen:font');
+  const grid = {columns: kColumns, rows: kRows, fontFamily: '"Marrowen Mono", monospace',
+                lineHeight: 1};
+  const screen = startScreen(grid);
   const term = new Terminal({
     cols: kColumns,
     rows: kRows,
     // The old text screen had no scroll back: rows that leave the top are gone.
     scrollback: 0,
-    fontFamily: '"Marrowen Mono", monospace',
-    fontSize: 16,
-    lineHeight: 1,
+    fontFamily: grid.fontFamily,
+    fontSize: screen.fontSize,
+    lineHeight: grid.lineHeight,
     theme: kTheme,
     cursorBlink: true,
     allowProposedApi: true,
@@ -329,7 +300,7 @@ async function start() {
   };
   term.onData(sendKeys);
   page.keys.onEnter = () => spoken.lineEnded();
-  startInput(term, sendKeys);
+  screen.attach(term, sendKeys);
 
   // The widget parses what it is given later, at once only for the first write after a key.
   let written = Promise.resolve();
