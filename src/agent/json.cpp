@@ -359,6 +359,28 @@ void append_json_number(std::string& out, float value) {
     out += std::isnan(value) ? "null" : (value > 0 ? "1e999" : "-1e999");
     return;
   }
+  // Hit points and points carry a fraction of a few decimal places at most: the fewest places
+  // that give the float back, written as a whole number with the point put in.
+  if (std::fabs(value) < 1e9f) {
+    double scale = 1;
+    for (int places = 1; places <= 6; ++places) {
+      scale *= 10;
+      const long long scaled = std::llround(static_cast<double>(value) * scale);
+      if (static_cast<float>(static_cast<double>(scaled) / scale) != value) continue;
+      char digits[32];
+      char* end = digits + sizeof digits;
+      char* p = end;
+      unsigned long long v = static_cast<unsigned long long>(scaled < 0 ? -scaled : scaled);
+      for (int i = 0; i < places || v != 0 || i == places; ++i) {
+        if (i == places) *--p = '.';
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+      }
+      if (value < 0) *--p = '-';
+      out.append(p, static_cast<size_t>(end - p));
+      return;
+    }
+  }
   char text[32];
   for (int precision = 1; precision <= 9; ++precision) {
     std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(value));

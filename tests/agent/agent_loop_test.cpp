@@ -159,8 +159,10 @@ TEST(AgentJson, WritesStringsAndNumbers) {
     EXPECT_EQ(out, json);
   }
   const std::pair<float, std::string_view> numbers[] = {
-      {0, "0"},        {-4, "-4"},      {1000, "1000"},  {10.2f, "10.2"},
-      {0.35f, "0.35"}, {97.5f, "97.5"}, {-0.1f, "-0.1"}, {1e20f, "1e+20"},
+      {0, "0"},         {-4, "-4"},          {1000, "1000"},
+      {10.2f, "10.2"},  {0.35f, "0.35"},     {97.5f, "97.5"},
+      {-0.1f, "-0.1"},  {-97.25f, "-97.25"}, {3.14159f, "3.14159"},
+      {1e20f, "1e+20"}, {1e-7f, "1e-07"},
   };
   for (const auto& [number, json] : numbers) {
     std::string out;

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""The agent interface's figures for bench/run, printed as one JSON object:
+
+    agent_figures.py BUILD SCRIPT
+
+  cxx_steps       Session::step a second, one core, the scripted game's lines (agent_bench)
+  snapshot_us     microseconds per snapshot and per restore along the same game
+  restore_us
+  processes       the same steps a second with one process per core, all cores, summed
+  cores           how many
+  python_steps    marrowen.Env.step a second, one core, the same lines
+  ahead_steps     marrowen --agent: step requests written ahead through a pipe, a second
+  agent_trips     marrowen --agent: one request at a time, waiting for each answer, a second,
+  cat_trips       and the same round trips through cat, client and program on one core
+
+BUILD is a Release build with agent_bench, the program and the Python module; SCRIPT is
+bench/make_script.py's output (its first three lines answer the title screens).
+"""
+
+import json
+import os
+import subprocess
+import sys
+import time
+
+build, script_path = sys.argv[1], sys.argv[2]
+bench = os.path.join(build, "bench", "agent_bench")
+game = os.path.join(build, "marrowen")
+with open(script_path) as f:
+    script = f.read().split("\n")
+name, scrolling, lines = script[1], script[2], [line for line in script[3:]]
+if lines and lines[-1] == "":
+    lines.pop()
+
+
+def figure_lines(*arguments):
+    output = subprocess.run([bench, *arguments, script_path], check=True,
+                            stdout=subprocess.PIPE, text=True).stdout
+    return {key: float(value) for key, value in (row.split() for row in output.splitlines())}
+
+
+def best_of(runs, measure):
+    return max(measure() for _ in range(runs))
+
+
+figures = {}
+figures["cxx_steps"] = best_of(3, lambda: figure_lines("step")["steps_per_second"])
+snap = figure_lines("snapshot")
+figures["snapshot_us"], figures["restore_us"] = snap["snapshot_us"], snap["restore_us"]
+
+cores = len(os.sched_getaffinity(0))
+runs = [subprocess.Popen([bench, "step", script_path], stdout=subprocess.PIPE, text=True)
+        for _ in range(cores)]
+figures["processes"] = sum(float(run.communicate()[0].split()[1]) for run in runs)
+figures["cores"] = cores
+
+# The Python module, with the interpreter it was built for.
+python_code = r"""
+import sys, time, marrowen
+name, scrolling, lines = sys.argv[1], sys.argv[2], sys.argv[3].split("\n")
+env = marrowen.Env(seed=1998, name=name, scrolling=scrolling)
+best = 0
+for _ in range(3):
+    env.reset()
+    steps, start = 0, time.perf_counter()
+    while time.perf_counter() - start < 1.0:
+        for line in lines:
+            if env.step(line)[2]:
+                env.reset()
+        steps += len(lines)
+    best = max(best, steps / (time.perf_counter() - start))
+print(best)
+"""
+python = os.environ.get("MARROWEN_BENCH_PYTHON") or sys.executable
+environment = dict(os.environ, PYTHONPATH=os.path.join(build, "python"))
+figures["python_steps"] = float(subprocess.run(
+    [python, "-c", python_code, name, scrolling, "\n".join(lines)], check=True, env=environment,
+    stdout=subprocess.PIPE, text=True).stdout)
+
+# Requests written ahead: the scripted game ten times over, each from a reset.
+reset = json.dumps({"op": "reset", "seed": 1998, "name": name, "scrolling": scrolling})
+steps = [json.dumps({"op": "step", "action": line}) for line in lines]
+requests_path = os.path.join(build, "bench-run", "agent-requests.jsonl")
+os.makedirs(os.path.dirname(requests_path), exist_ok=True)
+with open(requests_path, "w") as f:
+    for _ in range(10):
+        f.write(reset + "\n" + "\n".join(steps) + "\n")
+
+
+def ahead():
+    with open(requests_path, "rb") as requests:
+        start = time.perf_counter()
+        subprocess.run([game, "--agent"], stdin=requests, stdout=subprocess.DEVNULL, check=True)
+        return 10 * len(steps) / (time.perf_counter() - start)
+
+
+figures["ahead_steps"] = best_of(3, ahead)
+
+# Round trips, one at a time: the client and the program share one core.
+core = min(os.sched_getaffinity(0))
+
+
+def round_trips(command, count=20000):
+    os.sched_setaffinity(0, {core})
+    child = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             preexec_fn=lambda: os.sched_setaffinity(0, {core}))
+    child.stdin.write((reset + "\n").encode())
+    child.stdin.flush()
+    child.stdout.readline()
+    requests = [(line + "\n").encode() for line in steps]
+    start = time.perf_counter()
+    for i in range(count):
+        child.stdin.write(requests[i % len(requests)])
+        child.stdin.flush()
+        child.stdout.readline()
+    taken = time.perf_counter() - start
+    child.stdin.close()
+    child.wait()
+    return count / taken
+
+
+figures["agent_trips"] = best_of(3, lambda: round_trips([game, "--agent"]))
+figures["cat_trips"] = best_of(3, lambda: round_trips(["cat"]))
+print(json.dumps(figures))

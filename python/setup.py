@@ -1,0 +1,37 @@
+"""Builds the Python module `marrowen` from the game's sources with setuptools, for
+
+    pip install --no-build-isolation --no-index ./python
+
+which downloads nothing: it needs setuptools, wheel and pybind11's headers where the interpreter
+finds them (Debian: python3-setuptools, python3-wheel, pybind11-dev, python3-dev). CMake builds
+the same module into build/python as part of the default build."""
+
+import os
+import pathlib
+import re
+
+from setuptools import Extension, setup
+
+here = pathlib.Path(__file__).resolve().parent
+root = here.parent
+version = re.search(r"project\(marrowen VERSION ([0-9.]+)", (root / "CMakeLists.txt").read_text()).group(1)
+# The portable core, the POSIX clock for the dates of the high-score entries, and the binding.
+sources = sorted(os.path.relpath(p, here) for p in (root / "src").rglob("*.cpp")
+                 if p.parts[len(root.parts) + 1] not in ("posix", "web", "windows"))
+sources += [os.path.relpath(root / "src" / "posix" / "system_clock.cpp", here), "marrowen_module.cpp"]
+
+try:
+    import pybind11
+    include_dirs = [pybind11.get_include()]
+except ImportError:  # the headers of pybind11-dev, without its Python package
+    include_dirs = ["/usr/include"]
+
+setup(
+    name="marrowen",
+    version=version,
+    description="The text adventure Marrowen as an environment for programs that play it",
+    ext_modules=[Extension(
+        "marrowen", sources, include_dirs=[os.path.relpath(root / "src", here)] + include_dirs,
+        define_macros=[("MARROWEN_VERSION", '"%s"' % version)], language="c++",
+        extra_compile_args=["-std=c++20", "-O2"])],
+)
