@@ -23,6 +23,12 @@ constexpr int kWidth = 80;
 
 [[noreturn]] void broken() { __builtin_trap(); }
 
+// After C2, the second byte of U+0080 to U+009F, the C1 controls.
+bool is_c1_second_byte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x80 && byte <= 0x9f;
+}
+
 // The cursor of a screen with the usual pending wrap: after the last column is written the
 // cursor stays on the row at "column 81" until the next character or line end.
 struct ScreenModel {
@@ -43,10 +49,8 @@ struct ScreenModel {
       } else if (!marrowen::is_utf8_continuation(byte)) {
         // A character with the continuation bytes after it.
         if (byte < 0x20 || byte == 0x7f) broken();
-        if (byte == 0xc2 && i + 1 < echo.size() &&
-            static_cast<unsigned char>(echo[i + 1]) <= 0x9f) {
-          broken();  // a C1 control, which some terminals take for the start of a sequence
-        }
+        // A C1 control, which some terminals take for the start of a sequence.
+        if (byte == 0xc2 && i + 1 < echo.size() && is_c1_second_byte(echo[i + 1])) broken();
         const size_t from = i;
         while (i + 1 < echo.size() &&
                marrowen::is_utf8_continuation(static_cast<unsigned char>(echo[i + 1]))) {
@@ -126,10 +130,7 @@ void check_line(const marrowen::LineEditor& editor, size_t max_chars) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x20 || byte == 0x7f) broken();
-    // U+0080 to U+009F, the C1 controls.
-    if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
-      broken();
-    }
+    if (byte == 0xc2 && i + 1 < text.size() && is_c1_second_byte(text[i + 1])) broken();
   }
 }
 

@@ -165,6 +165,9 @@ void LineEditor::redraw() {
 }
 
 void LineEditor::add(unsigned char byte) {
+  // A byte that continues no character is dropped: a terminal would not join it to the one it
+  // has shown, and could show it only as a mark of its own.
+  if (is_utf8_continuation(byte) && pending_from_ == std::string::npos) return;
   const size_t before = line_.size();
   keep_typed_byte(line_, chars_, max_chars_, dropping_char_, byte);
   if (line_.size() < before) {  // it made the character awaiting it a control: both are gone
@@ -173,12 +176,8 @@ void LineEditor::add(unsigned char byte) {
   }
   if (line_.size() == before) return;
   if (is_utf8_continuation(byte)) {
-    if (pending_from_ == std::string::npos) {
-      // It continues no character: a terminal would not join it to the one it has shown, and
-      // could show it only as a mark of its own.
-      line_.pop_back();
-    } else if (line_.size() - pending_from_ ==
-               utf8_length(static_cast<unsigned char>(line_[pending_from_]))) {
+    if (line_.size() - pending_from_ ==
+        utf8_length(static_cast<unsigned char>(line_[pending_from_]))) {
       show_pending();
     }
     return;

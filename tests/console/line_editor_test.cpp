@@ -231,6 +231,10 @@ TEST(LineEditor, TheScreenFollowsTheLineAcrossTheRowEnd) {
       {1,
        "\xc3"
        "ab\x7f\x7f\x7f"},  // a character cut short is shown as it is
+      // A C1 control's second byte takes only the C2 that awaits it, not one shown cut short.
+      {70,
+       "a\xc2"
+       "b\x7f\x80z\xc2\x9b"},
       // Bytes that continue no character are dropped, also when they would make the one before
       // them whole.
       {70,
