@@ -192,7 +192,7 @@ TEST(PtyGame, TypingOnATerminalIntoAPipeShowsEachKeyOnceInThePipe) {
   game.wait_for("Press RETURN");
   game.type("\r");
   game.wait_for("Enter your name:");
-  game.type("Anx");
+  game.type("A\xc2\x9bnx");  // a C1 control typed among the keys is neither kept nor echoed
   game.wait_for("Enter your name:Anx");  // each key at once, before the line ends
   game.type("\x7fn\r");
   game.wait_for("Scrolling screen Y/N:? ");
@@ -205,6 +205,7 @@ TEST(PtyGame, TypingOnATerminalIntoAPipeShowsEachKeyOnceInThePipe) {
 
   const std::string& piped = game.piped();
   EXPECT_EQ(piped.find('\x1b'), std::string::npos);
+  EXPECT_EQ(piped.find("\xc2\x9b"), std::string::npos);
   EXPECT_EQ(count(piped, "Enter your name:Anx\b \bn\n"), 1u) << piped;
   EXPECT_EQ(count(piped, "P>L\n"), 1u) << piped;
   EXPECT_EQ(game.screen().find("Anx"), std::string::npos) << "the terminal echoed the keys too";

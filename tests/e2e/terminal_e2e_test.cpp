@@ -254,7 +254,9 @@ TEST_F(TmuxTerminal, WideCharactersAndTheHistoryOfTypedLines) {
   start_game();
   keys({"Enter"});
   wait_for_row_equal("Enter your name:");
-  type("\xe6\xbc\xa2\xe5\xad\x97x");  // two wide characters, then a narrow one
+  // Two wide characters, then a narrow one; the C1 control between them is neither kept nor
+  // shown.
+  type("\xe6\xbc\xa2\xc2\x9b\xe5\xad\x97x");
   wait_for_row_equal("Enter your name:\xe6\xbc\xa2\xe5\xad\x97x");
   keys({"BSpace", "BSpace"});
   wait_for_row_equal("Enter your name:\xe6\xbc\xa2");
