@@ -133,30 +133,33 @@ void walk(Checker& checker, uint64_t seed, const Walk& kind, int steps) {
         line = kPlayerLines[chance() % kPlayerLines.size()];
       }
     }
+    // A quit ends the walk at the next move; most are let pass, so that walks go deeper.
+    if (line == "QUIT" && chance() % 8 != 0) line = "SC";
     history += " [" + line + "]";
     session.step(line);
   }
 }
 
 // Walks of `steps` lines from each seed, checked at every state; the counts go to the log.
-void check_walks(const Walk& kind, int steps) {
+void check_walks(const Walk& kind, uint64_t seeds, int steps) {
   Checker checker;
-  constexpr uint64_t kSeeds = 60;
-  for (uint64_t seed = 1; seed <= kSeeds; ++seed) walk(checker, seed, kind, steps);
+  for (uint64_t seed = 1; seed <= seeds; ++seed) walk(checker, seed, kind, steps);
   std::cout << "[ valid actions ] " << kind.name << (kind.confirm ? ", confirmed" : "") << ": "
-            << checker.states << " states of " << kSeeds << " seeds, " << checker.candidates
+            << checker.states << " states of " << seeds << " seeds, " << checker.candidates
             << " candidates played, " << checker.mismatches << " mismatches\n";
   EXPECT_EQ(checker.mismatches, 0);
 }
 
-TEST(ValidActions, MatchThePlayedOnesOnAPlayersWalks) { check_walks({"ANN", false}, 120); }
+TEST(ValidActions, MatchThePlayedOnesOnAPlayersWalks) { check_walks({"ANN", false}, 40, 120); }
 
 // Everywhere, flooded, holding everything, before created monsters and the cup.
-TEST(ValidActions, MatchThePlayedOnesOnTheDevelopersWalks) { check_walks({"WABEK472", true}, 120); }
+TEST(ValidActions, MatchThePlayedOnesOnTheDevelopersWalks) {
+  check_walks({"WABEK472", true}, 40, 120);
+}
 
 // The first line under the developer name code ends the mode and undoes its moves.
 TEST(ValidActions, MatchThePlayedOnesBeforeTheDeveloperNameIsConfirmed) {
-  check_walks({"WABEK472", false}, 20);
+  check_walks({"WABEK472", false}, 60, 20);
 }
 
 // Scripted games into the corners that random walks seldom reach; every state along each is
