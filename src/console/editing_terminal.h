@@ -8,9 +8,9 @@
 //
 // Output is gathered and written out before every read that waits for a key (and at flush(), and
 // when much has gathered); the keys of a burst (a paste) are shown together once it is read, and
-// the end of a line goes out with its answer. When the window has become smaller than 80 by 25
-// since the last prompt (or was too short at the start, where the title screen scrolled its
-// warning away), the warning is shown on a row of its own before the next prompt.
+// the end of a line goes out with its answer. When the window's size has changed since the last
+// prompt and is smaller than 80 by 25 (or it was too short at the start, where the title screen
+// scrolled its warning away), the warning is shown on a row of its own before the next prompt.
 //
 // EchoingLineInput is the same key handling for the plain back end: the keys echoed into a
 // stream without cursor control (a pipe that a player's terminal feeds), each key written out at
