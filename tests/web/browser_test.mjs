@@ -7,19 +7,17 @@
 //                                    MARROWEN_NATIVE: the native program, default build/marrowen;
 //                                    MARROWEN_ARTEFACTS: where the screenshot and figures go)
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
 import {cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {gzipSync} from 'node:zlib';
 
+import {matchScreen, nativeRows, screenRows as screen} from './game_rows.mjs';
 import {engines, launchBrowser, serveSite} from './site.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const siteDir = path.resolve(process.env.MARROWEN_SITE ?? path.join(root, 'build-web/web'));
-const nativeProgram =
-    path.resolve(process.env.MARROWEN_NATIVE ?? path.join(root, 'build/marrowen'));
 const artefacts =
     path.resolve(process.env.MARROWEN_ARTEFACTS ?? path.join(root, 'build-web/browser-test'));
 
@@ -34,34 +32,6 @@ const kPalette = {
   cyan: 6,
   lightBlue: 12
 };
-
-// The native program's plain output, as rows without trailing blanks.
-function nativeRows(seed, lines) {
-  const directory = mkdtempSync(path.join(tmpdir(), 'marrowen-native-'));
-  try {
-    const out = execFileSync(nativeProgram, ['--seed', String(seed), '--no-pause'], {
-      cwd: directory,
-      input: lines.map((line) => `${line}\n`).join(''),
-      env: {...process.env, TERM: 'dumb'},
-    });
-    return out.toString('utf8').replace(/\n$/, '').split('\n').map((row) => row.trimEnd());
-  } finally {
-    rmSync(directory, {recursive: true, force: true});
-  }
-}
-
-// What the page's terminal shows: the screen's rows down to the cursor's, trailing blanks cut,
-// and the cursor's row.
-async function screen(page) {
-  return page.evaluate(() => {
-    const buffer = window.marrowen.term.buffer.active;
-    const rows = [];
-    for (let y = 0; y <= buffer.cursorY; ++y) {
-      rows.push(buffer.getLine(buffer.baseY + y).translateToString(true).trimEnd());
-    }
-    return rows;
-  });
-}
 
 // The colour number and blink of every cell of the first screen row that holds `text`.
 async function cellsOf(page, text) {
@@ -122,21 +92,6 @@ async function openGame(browser, url, search) {
   await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
   page.problems = problems;
   return page;
-}
-
-// The screen's rows above the cursor are rows of the native output in a row, ending just above
-// the row the cursor is on, which begins with what the cursor's row shows; found at or after
-// `from`. Returns the index of the cursor's row in the native output.
-function matchScreen(rows, native, from, label) {
-  const above = rows.slice(0, -1);
-  const last = rows[rows.length - 1];
-  for (let at = Math.max(from, above.length); at < native.length; ++at) {
-    if (!native[at].startsWith(last)) continue;
-    if (above.every((row, i) => native[at - above.length + i] === row)) return at;
-  }
-  assert.fail(
-      `${label}: the page's screen is not in the native output after row ${from}:\n` +
-      `${rows.join('\n')}`);
 }
 
 // Once the service worker keeps the page's files (it has installed and is active).

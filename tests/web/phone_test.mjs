@@ -7,20 +7,17 @@
 //   node --test tests/web/phone_test.mjs   (the browser test's MARROWEN_SITE, MARROWEN_NATIVE
 //                                           and MARROWEN_ARTEFACTS; screenshots go to the last)
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
-import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdirSync, readFileSync, writeFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
-import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {keysForEdit} from '../../web/touch-screen.js';
+import {matchScreen, nativeRows, screenRows} from './game_rows.mjs';
 import {launchBrowser, serveSite} from './site.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const siteDir = path.resolve(process.env.MARROWEN_SITE ?? path.join(root, 'build-web/web'));
-const nativeProgram =
-    path.resolve(process.env.MARROWEN_NATIVE ?? path.join(root, 'build/marrowen'));
 const artefacts =
     path.resolve(process.env.MARROWEN_ARTEFACTS ?? path.join(root, 'build-web/browser-test'));
 // The checker is given to the page by the test; the site never holds it.
@@ -39,44 +36,6 @@ const kViewports = [
   {width: 844, height: 200},
   {width: 820, height: 1180},
 ];
-
-// The native program's plain output, as rows without trailing blanks.
-function nativeRows(seed, lines) {
-  const directory = mkdtempSync(path.join(tmpdir(), 'marrowen-native-'));
-  try {
-    const out = execFileSync(nativeProgram, ['--seed', String(seed), '--no-pause'], {
-      cwd: directory,
-      input: lines.map((line) => `${line}\n`).join(''),
-      env: {...process.env, TERM: 'dumb'},
-    });
-    return out.toString('utf8').replace(/\n$/, '').split('\n').map((row) => row.trimEnd());
-  } finally {
-    rmSync(directory, {recursive: true, force: true});
-  }
-}
-
-// The screen's rows down to the cursor's, trailing blanks cut.
-function screenRows(page) {
-  return page.evaluate(() => {
-    const buffer = window.marrowen.term.buffer.active;
-    const rows = [];
-    for (let y = 0; y <= buffer.cursorY; ++y) {
-      rows.push(buffer.getLine(buffer.baseY + y).translateToString(true).trimEnd());
-    }
-    return rows;
-  });
-}
-
-// Where the screen's rows stand in the native output at or after `from` (the cursor's row there).
-function matchScreen(rows, native, from, label) {
-  const above = rows.slice(0, -1);
-  for (let at = Math.max(from, above.length); at < native.length; ++at) {
-    if (!native[at].startsWith(rows.at(-1))) continue;
-    if (above.every((row, i) => native[at - above.length + i] === row)) return at;
-  }
-  assert.fail(`${label}: the screen is not in the native output after row ${from}:\n` +
-              rows.join('\n'));
-}
 
 async function openPhone(browser, viewport, search = 'seed=1&nopause') {
   const page = await browser.newPage();
@@ -275,6 +234,8 @@ describe('the page on a touch screen', () => {
     }
     assert.equal(at, native.length - 1, 'the page ends where the native output ends');
     assert.equal(await page.evaluate(() => window.marrowen.exitStatus), 0);
+    // The closing screen's rows run to the 80th column.
+    await page.screenshot({path: path.join(artefacts, 'phone-390x844-closing.png')});
 
     // The screen reader hears each answer once, without the line typed before it, and with the
     // prompt's figures at its end; the last RETURN ends the game with nothing more to say.
