@@ -88,7 +88,10 @@ def main():
     parser.add_argument("--record", action="store_true", help="write the results as expected")
     parser.add_argument("names", nargs="*")
     options = parser.parse_args()
-    names = options.names or sorted(n[:-3] for n in os.listdir(HERE) if n.endswith(".in"))
+    # The games here, and the recorded agent sessions in agent/ (requests in, answers out).
+    names = options.names or (sorted(n[:-3] for n in os.listdir(HERE) if n.endswith(".in")) +
+                              sorted("agent/" + n[:-3] for n in os.listdir(os.path.join(HERE, "agent"))
+                                     if n.endswith(".in")))
     wrapper = shlex.split(options.wrapper)
     failed = 0
     for name in names:
