@@ -6,9 +6,9 @@ import {Terminal} from './xterm.mjs';
 import {startScreen} from './touch-screen.js';
 
 performance.mark('marrowen:page');
-// The game's module is fetched and compiled while the font loads and the widget starts, rather
-// than after them.
-const gameModule = WebAssembly.compileStreaming(fetch('marrowen.wasm'))
+// The game's module, compiled while the page's scripts load and the widget starts (index.html
+// begins it); from the bytes where a server gives the file another type than application/wasm.
+const gameModule = (window.marrowenModule ?? Promise.reject(new Error('not begun')))
     .catch(() => fetch('marrowen.wasm').then((response) => response.arrayBuffer())
         .then((bytes) => WebAssembly.compile(bytes)));
 gameModule.then(() => performance.mark('marrowen:compiled'), () => {});

@@ -77,6 +77,10 @@ export const engines = (process.env.MARROWEN_ENGINES ?? 'chromium,firefox')
 // driven through WebDriver BiDi. `engine` is 'chromium' (the default) or 'firefox'.
 export async function launchBrowser({engine = 'chromium'} = {}) {
   const defaultViewport = {width: 1024, height: 720};
+  // The tests read the requests from their server, not from the browser: without the protocol's
+  // network events the browser does not copy every answer to the driver as well, which in
+  // Firefox takes a tenth of a page's load.
+  const networkEnabled = false;
   if (engine === 'firefox') {
     // puppeteer makes the Firefox profile itself and removes it on close.
     const browser = await puppeteer.launch({
@@ -84,6 +88,7 @@ export async function launchBrowser({engine = 'chromium'} = {}) {
       executablePath: process.env.MARROWEN_FIREFOX ?? '/usr/bin/firefox-esr',
       headless: true,
       defaultViewport,
+      networkEnabled,
       extraPrefsFirefox: {
         // Nothing of the browser's own goes to the network during a test.
         'app.update.enabled': false,
@@ -112,6 +117,7 @@ export async function launchBrowser({engine = 'chromium'} = {}) {
     headless: true,
     args,
     defaultViewport,
+    networkEnabled,
   });
   browser.engine = engine;
   const close = browser.close.bind(browser);
