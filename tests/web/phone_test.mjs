@@ -250,7 +250,8 @@ describe('the page on a touch screen', () => {
     await page.close();
   });
 
-  test('a phone keyboard\'s compositions and corrections type the text once', async () => {
+  test('a phone keyboard\'s compositions and corrections, and the row\'s keys, type the text once',
+       async () => {
     const ime = (text, replace) => ['Input.imeSetComposition', {
       text, selectionStart: text.length, selectionEnd: text.length, ...replace}];
     const commit = (text) => ['Input.insertText', {text}];
@@ -278,22 +279,40 @@ describe('the page on a touch screen', () => {
       await answered(page, count);
     }
     await page.focus('#command');
+    // A line brought back by Up is the game's, not the field's: what is typed after it adds to
+    // it, and Backspace goes on into it once the field is empty (from the row's key and from a
+    // tablet's keyboard alike).
+    // The game's own line editor shows what it holds.
+    const holds = (text, label) => page.waitForFunction(
+        (wanted) => {
+          const buffer = window.marrowen.term.buffer.active;
+          const row = buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true);
+          return row.trimEnd() === ` 100 H   0 P>${wanted}`;
+        },
+        {polling: 20, timeout: 2000}, text)
+        .catch(async () => assert.fail(`${label}: the game holds "${await shownLine(page)}"`));
+    const field = () => page.$eval('#command', (element) => element.value);
+    const recalls = [
+      [() => tapKey(page, 'Up'), 'Y', ''],
+      [() => client.send('Input.insertText', {text: 'ES'}), 'YES', 'ES'],
+      [() => tapKey(page, 'Back'), 'YE', 'E'],
+      [() => page.keyboard.press('Backspace'), 'Y', ''],
+      [() => page.keyboard.press('Backspace'), '', ''],
+      [() => page.keyboard.press('ArrowUp'), 'Ann', ''],  // the one before the recalled line
+      [() => page.keyboard.press('ArrowDown'), 'Y', ''],
+      [() => tapKey(page, 'Esc'), '', ''],
+    ];
+    for (const [i, [step, line, typed]] of recalls.entries()) {
+      await step();
+      await holds(line, `step ${i + 1}`);
+      assert.equal(await field(), typed, `step ${i + 1}`);
+    }
     for (const {name, steps, line} of sequences) {
       for (const [method, params] of steps) await client.send(method, params);
-      await page.waitForFunction((text) => document.getElementById('command').value === text,
-                                 {polling: 20}, line);
-      // The game's own line editor shows what it holds.
-      await page.waitForFunction(
-          (text) => {
-            const buffer = window.marrowen.term.buffer.active;
-            const row = buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true);
-            return row.trimEnd().endsWith(`P>${text}`);
-          },
-          {polling: 20, timeout: 2000}, line)
-          .catch(async () => assert.fail(`${name}: the game holds "${await shownLine(page)}"`));
-      assert.equal(await shownLine(page), line, name);
+      await holds(line, name);
+      assert.equal(await field(), line, name);
       await tapKey(page, 'Esc');
-      await page.waitForFunction(() => window.marrowen.term.buffer.active.cursorX === 13);
+      await holds('', `${name}, then Escape`);
     }
     assert.deepEqual(page.problems, []);
     await page.close();
