@@ -189,10 +189,13 @@ the next prompt; info holds points, level, hit_points, room, moves, won and died
 steps. valid_actions() lists the commands that would change the game, snapshot() gives its
 state as bytes and restore(bytes) goes back to it. An Env pickles through its snapshot.)")
       .def(py::init<std::optional<uint64_t>, std::string, std::string, std::optional<long>>(),
-           py::kw_only(), py::arg("seed") = py::none(), py::arg("name") = "AGENT",
-           py::arg("scrolling") = "Y", py::arg("max_steps") = py::none())
-      .def("reset", &Env::reset, py::kw_only(), py::arg("seed") = py::none(),
-           "Starts a new game; returns (observation, info).")
+           py::arg("seed") = py::none(), py::arg("name") = "AGENT", py::arg("scrolling") = "Y",
+           py::arg("max_steps") = py::none())
+      .def(
+          "reset",
+          [](Env& env, std::optional<uint64_t> seed, const py::object&) { return env.reset(seed); },
+          py::kw_only(), py::arg("seed") = py::none(), py::arg("options") = py::none(),
+          "Starts a new game; returns (observation, info). `options` is accepted and unused.")
       .def("step", &Env::step, py::arg("action"),
            "Obeys one command line; returns (observation, reward, terminated, truncated, info).")
       .def("valid_actions", &Env::valid_actions,

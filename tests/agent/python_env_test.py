@@ -47,9 +47,9 @@ class EnvTest(unittest.TestCase):
         self.assertTrue(actions and all(isinstance(a, str) for a in actions))
 
     def test_seeds_make_episodes_repeat_and_later_resets_move_on(self):
-        first = marrowen.Env(seed=5)
+        first = marrowen.Env(5)
         second = marrowen.Env()
-        self.assertEqual(first.reset()[0], second.reset(seed=5)[0])
+        self.assertEqual(first.reset()[0], second.reset(seed=5, options={})[0])
         self.assertEqual(play(first, WALK), play(second, WALK))
         # The next episode without a seed takes the next one: different, and the same for both.
         first.reset()
