@@ -96,6 +96,7 @@ async function openGame(browser, url, search) {
 
 // Once the service worker keeps the page's files (it has installed and is active).
 async function workerReady(page) {
+  await page.waitForFunction(() => window.marrowen.worker !== null);
   await page.evaluate(() => window.marrowen.worker.then(() => navigator.serviceWorker.ready));
 }
 
