@@ -125,17 +125,18 @@ class ScreenFit {
   }
 
   // The screen's size at a font size, as the widget lays out its cells: a cell is as wide as
-  // the font's W and as high as the font's ascent and descent, rounded up to device pixels.
+  // the font's W and as high as the font's ascent and descent, rounded up to device pixels. (A
+  // browser without those measures gets a guess, which the fit corrects downwards.)
   screenAt(size) {
     const {fontFamily, lineHeight, columns, rows} = this.grid;
     this.measure.font = `${size}px ${fontFamily}`;
     const metrics = this.measure.measureText('W');
+    const fontHeight = (metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent) ||
+        size * 1.2;
     const dpr = window.devicePixelRatio || 1;
-    const rowHeight = Math.floor(
-        Math.ceil((metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent) * dpr) *
-        lineHeight);
+    const rowHeight = Math.floor(Math.ceil(fontHeight * dpr) * lineHeight);
     return {
-      width: Math.round(metrics.width * dpr * columns / dpr),
+      width: Math.round(metrics.width * columns),
       height: Math.round(rowHeight * rows / dpr),
     };
   }
