@@ -34,6 +34,7 @@ const kViewports = [
   {width: 390, height: 400},
   {width: 844, height: 390},
   {width: 844, height: 200},
+  {width: 568, height: 320},
   {width: 820, height: 1180},
 ];
 
@@ -62,6 +63,7 @@ function layout(page) {
     return {
       screen: inView(document.querySelector('.xterm-screen').getBoundingClientRect()),
       prompt: inView(rows[term.buffer.active.cursorY].getBoundingClientRect()),
+      keys: inView(document.getElementById('touch').getBoundingClientRect()),
       font: term.options.fontSize,
       view: {width: view.width, height: view.height},
       pageWidth: document.documentElement.scrollWidth,
@@ -151,6 +153,7 @@ describe('the page on a touch screen', () => {
       assert.equal(seen.pageWidth, viewport.width, label);
       assertInView(seen.screen, seen.view, label);
       assertInView(seen.prompt, seen.view, `${label} prompt`);
+      assertInView(seen.keys, seen.view, `${label} field and keys`);
       assert.ok((await screenRows(page)).at(-1).endsWith('Press RETURNLOO'), label);
       // Held upright (the keyboard closed) the width binds, and the screen takes nearly all of it.
       if (viewport.height > 1.4 * viewport.width) {
