@@ -3,7 +3,8 @@
 
     agent_figures.py BUILD SCRIPT
 
-  cxx_steps       Session::step a second, one core, the scripted game's lines (agent_bench)
+  cxx_steps       Session::step a second, one core, the scripted game's lines (agent_bench;
+                  the median of five runs taken in turns with ahead_steps)
   snapshot_us     microseconds per snapshot and per restore along the same game
   restore_us
   processes       the same steps a second with one process per core, all cores, summed
@@ -39,20 +40,19 @@ def figure_lines(*arguments):
     return {key: float(value) for key, value in (row.split() for row in output.splitlines())}
 
 
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2]
+
+
 def best_of(runs, measure):
     return max(measure() for _ in range(runs))
 
 
 figures = {}
-figures["cxx_steps"] = best_of(3, lambda: figure_lines("step")["steps_per_second"])
 snap = figure_lines("snapshot")
 figures["snapshot_us"], figures["restore_us"] = snap["snapshot_us"], snap["restore_us"]
 
-cores = len(os.sched_getaffinity(0))
-runs = [subprocess.Popen([bench, "step", script_path], stdout=subprocess.PIPE, text=True)
-        for _ in range(cores)]
-figures["processes"] = sum(float(run.communicate()[0].split()[1]) for run in runs)
-figures["cores"] = cores
 
 # The Python module, with the interpreter it was built for.
 python_code = r"""
@@ -94,7 +94,20 @@ def ahead():
         return 10 * len(steps) / (time.perf_counter() - start)
 
 
-figures["ahead_steps"] = best_of(3, ahead)
+# The C++ rate and the rate through --agent are compared run by run: on a machine shared with
+# other work one core's speed drifts from second to second, so the two are measured in turns and
+# the medians of five turns are kept.
+cxx_runs, ahead_runs = [], []
+for _ in range(5):
+    cxx_runs.append(figure_lines("step")["steps_per_second"])
+    ahead_runs.append(ahead())
+figures["cxx_steps"], figures["ahead_steps"] = median(cxx_runs), median(ahead_runs)
+
+cores = len(os.sched_getaffinity(0))
+runs = [subprocess.Popen([bench, "step", script_path], stdout=subprocess.PIPE, text=True)
+        for _ in range(cores)]
+figures["processes"] = sum(float(run.communicate()[0].split()[1]) for run in runs)
+figures["cores"] = cores
 
 # Round trips, one at a time: the client and the program share one core.
 core = min(os.sched_getaffinity(0))

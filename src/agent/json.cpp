@@ -1,8 +1,10 @@
 #include "agent/json.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace marrowen {
 
@@ -284,54 +286,64 @@ bool json_whole_number(std::string_view text, uint64_t* value) {
 
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t run = i;
-    while (run < text.size()) {
-      const auto c = static_cast<unsigned char>(text[run]);
-      if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
-      ++run;
-    }
-    out.append(text.data() + i, run - i);
-    i = run;
-    if (i >= text.size()) break;
+  // What each byte needs: 0 copied as it is, 1 an escape, 2 the start of a UTF-8 character.
+  static constexpr std::array<uint8_t, 256> kKind = [] {
+    std::array<uint8_t, 256> kind{};
+    for (size_t c = 0; c < 0x20; ++c) kind[c] = 1;
+    kind['"'] = 1;
+    kind['\\'] = 1;
+    for (size_t c = 0x80; c < 0x100; ++c) kind[c] = 2;
+    return kind;
+  }();
+  // Written in place: no byte takes more than six (\u00XX, or U+FFFD's three).
+  const size_t start = out.size();
+  out.resize(start + 6 * text.size() + 2);
+  char* p = out.data() + start;
+  *p++ = '"';
+  for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
+    const uint8_t kind = kKind[c];
+    if (kind == 0) {
+      *p++ = static_cast<char>(c);
+      ++i;
+    } else if (kind == 2) {
       const size_t length = utf8_length(text, i);
       if (length == 0) {
-        out += "\xEF\xBF\xBD";
+        std::memcpy(p, "\xEF\xBF\xBD", 3);
+        p += 3;
         ++i;
       } else {
-        out.append(text.data() + i, length);
+        std::memcpy(p, text.data() + i, length);
+        p += length;
         i += length;
       }
-      continue;
-    }
-    ++i;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
+    } else {
+      ++i;
+      *p++ = '\\';
+      switch (c) {
+        case '"':
+        case '\\':
+          *p++ = static_cast<char>(c);
+          break;
+        case '\n':
+          *p++ = 'n';
+          break;
+        case '\r':
+          *p++ = 'r';
+          break;
+        case '\t':
+          *p++ = 't';
+          break;
+        default:
+          std::memcpy(p, "u00", 3);
+          p[3] = kHex[c >> 4];
+          p[4] = kHex[c & 15];
+          p += 5;
+      }
     }
   }
-  out += '"';
+  *p++ = '"';
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 void append_json_number(std::string& out, long long value) {
