@@ -309,8 +309,9 @@ void append_json_string(std::string& out, std::string_view text) {
     } else if (kind == 2) {
       const size_t length = utf8_length(text, i);
       if (length == 0) {
-        std::memcpy(p, "\xEF\xBF\xBD", 3);
-        p += 3;
+        *p++ = '\xEF';  // U+FFFD
+        *p++ = '\xBF';
+        *p++ = '\xBD';
         ++i;
       } else {
         std::memcpy(p, text.data() + i, length);
@@ -335,10 +336,11 @@ void append_json_string(std::string& out, std::string_view text) {
           *p++ = 't';
           break;
         default:
-          std::memcpy(p, "u00", 3);
-          p[3] = kHex[c >> 4];
-          p[4] = kHex[c & 15];
-          p += 5;
+          *p++ = 'u';
+          *p++ = '0';
+          *p++ = '0';
+          *p++ = kHex[c >> 4];
+          *p++ = kHex[c & 15];
       }
     }
   }
