@@ -317,34 +317,47 @@ for (const engine of engines) describe(`the game in ${engine}`, () => {
     const own = await serveSite(siteDir);
     const page = await openGame(browser, own.url, 'seed=1&nopause');
     await workerReady(page);
+    // A second window of the game, which might still be loading when the next release comes.
+    const other = await openGame(browser, own.url, 'seed=1&nopause');
     const release = () => page.evaluate(async () => ({
       title: document.title,
       script: window.marrowenRelease ?? 'first',
       caches: (await caches.keys()).filter((name) => name.startsWith('marrowen-')),
     }));
+    const reload = async () => {
+      await page.reload();
+      await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
+      return release();
+    };
     const first = await release();
     assert.equal(first.caches.length, 1, first.caches.join('|'));
+    const nextCache = `${first.caches[0]}-next`;
+    const waitForCaches = async (wanted) => {
+      for (let i = 0; i < 100 && (await release()).caches.join('|') !== wanted; ++i) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      return (await release()).caches.join('|');
+    };
 
     // Loaded again once the next release is out: still the first one, page and files, while the
-    // next one's worker fetches its files.
+    // next one's worker fetches its files. With the other window open the next release waits.
     own.setRoot(next);
-    await page.reload();
-    await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
-    const during = await release();
+    const during = await reload();
     assert.deepEqual([during.title, during.script], ['Marrowen', 'first']);
+    assert.equal(await waitForCaches(`${first.caches[0]}|${nextCache}`),
+                 `${first.caches[0]}|${nextCache}`);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.deepEqual((await release()).caches, [first.caches[0], nextCache]);
+    await other.close();
 
-    // The page, loaded whole, lets the next release take over, which drops the first's cache;
-    // from then on the page and its files are the next release's.
-    const nextCache = `${first.caches[0]}-next`;
-    for (let i = 0; i < 100 && (await release()).caches.join('|') !== nextCache; ++i) {
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    assert.deepEqual((await release()).caches, [nextCache]);
-    await page.reload();
-    await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
-    const later = await release();
+    // Alone, the page, loaded whole, lets the next release take over, which drops the first's
+    // cache; from then on the page and its files are the next release's.
+    const alone = await reload();
+    assert.deepEqual([alone.title, alone.script], ['Marrowen', 'first']);
+    assert.equal(await waitForCaches(nextCache), nextCache);
+    const later = await reload();
     assert.deepEqual([later.title, later.script], ['Marrowen next', 'next']);
-    assert.deepEqual(page.problems, []);
+    assert.deepEqual([...page.problems, ...other.problems], []);
     await page.close();
     await own.close();
     rmSync(next, {recursive: true, force: true});
