@@ -279,6 +279,38 @@ for (const engine of engines) describe(`the game in ${engine}`, () => {
     await page.close();
   });
 
+  test('can be installed as an app', async () => {
+    const page = await openGame(browser, site.url, 'seed=1&nopause');
+    // The manifest's icons are pictures of the sizes it gives, and it opens the game's address.
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="manifest"]');
+      const data = await (await fetch(link.href)).json();
+      const size = (icon) => new Promise((resolve) => {
+        const image = new Image();
+        image.onload = () => resolve(`${image.naturalWidth}x${image.naturalHeight}`);
+        image.onerror = () => resolve(null);
+        image.src = new URL(icon.src, link.href).href;
+      });
+      return {
+        start: new URL(data.start_url, link.href).href,
+        icons: await Promise.all(data.icons.map(
+            async (icon) => ({declared: icon.sizes, drawn: await size(icon), purpose: icon.purpose}))),
+      };
+    });
+    assert.equal(manifest.start, site.url);
+    for (const icon of manifest.icons) assert.equal(icon.drawn, icon.declared);
+    assert.ok(manifest.icons.some((icon) => icon.purpose === 'maskable'));
+    // Whether the browser would offer to install the page: only Chromium says so, through its
+    // DevTools protocol (Firefox installs no pages).
+    if (engine === 'chromium') {
+      await workerReady(page);
+      const devTools = await page.createCDPSession();
+      const {installabilityErrors} = await devTools.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+    }
+    await page.close();
+  });
+
   test('after one visit it loads and plays without the network, and keeps the results', async () => {
     // A server of its own, stopped once the page has loaded: no answer at all from then on.
     const own = await serveSite(siteDir);
