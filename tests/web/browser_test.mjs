@@ -1,11 +1,14 @@
-// The browser build end to end, in headless Chromium: whole games typed into the page and
-// compared row by row with the plain output of the native program for the same seed and lines,
-// the colours and the blink, the high scores kept across a reload and across two tabs, a page
-// without storage, and the figures (load time, transfer size, answer time, the pause).
+// The browser build end to end, in headless Chromium and Firefox: whole games typed into the
+// page and compared row by row with the plain output of the native program for the same seed and
+// lines, the colours and the blink, the high scores kept across a reload and across two tabs, a
+// page without storage, the install as an app, play with the server stopped, a new release taking
+// over, and the figures (load time, transfer size, answer time, the pause).
 //
 //   node --test tests/web/          (MARROWEN_SITE: the built site, default build-web/web;
 //                                    MARROWEN_NATIVE: the native program, default build/marrowen;
-//                                    MARROWEN_ARTEFACTS: where the screenshot and figures go)
+//                                    MARROWEN_ARTEFACTS: where the screenshots and figures go,
+//                                    a folder for each engine;
+//                                    MARROWEN_ENGINES: chromium,firefox or one of them)
 import assert from 'node:assert/strict';
 import {cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
