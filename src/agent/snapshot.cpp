@@ -10,17 +10,19 @@ namespace {
 // A snapshot opens with these bytes, the format's number and the program's version; a change to
 // the fields below raises kFormat, a release changes the version.
 constexpr std::string_view kMagic = "MRWS";
-constexpr uint8_t kFormat = 1;
+constexpr uint8_t kFormat = 2;
 constexpr std::string_view kVersion = MARROWEN_VERSION;
 constexpr size_t kHeaderBytes = kMagic.size() + 2 + kVersion.size();
 
-// Every field a snapshot holds, in its order, for the writer and the reader alike. The room
-// numbers come first, so that a reader can check them before it changes anything.
+// Every field a snapshot holds, in its order, for the writer and the reader alike. The fields
+// that a reader checks before it changes anything come first: the room numbers, the end of the
+// adventure and the carried flags.
 template <class Fields, class State, class Record, class Words>
 void each_field(Fields& f, State& state, Record& record, Words& words) {
   f.number(state.current_room);
   f.number(state.described_room);
   f.small(state.game_over);
+  for (auto& carried : state.carried) f.number(carried);
   for (auto& word : words) f.word(word);
   f.word(record.moves);
   f.flag(record.done);
@@ -34,7 +36,6 @@ void each_field(Fields& f, State& state, Record& record, Words& words) {
   f.number(state.armour);
   f.flag(state.knight);
   f.flag(state.immortal);
-  for (auto& carried : state.carried) f.number(carried);
   f.number(state.hits_for);
   f.number(state.hits_against);
   f.number(state.merlin_visits);
@@ -215,6 +216,10 @@ void read_snapshot(std::string_view bytes, GameState& state, RandomSource& rando
   }
   if (static_cast<unsigned char>(body[8]) > static_cast<unsigned char>(GameOver::kQuit)) {
     refuse("its end of the adventure is none of the game's");
+  }
+  for (int i = 0; i <= kItemCount; ++i) {
+    const float carried = bits_float(get_u32(body + 9 + 4 * i));
+    if (carried != 0 && carried != 1) refuse("an item is neither carried nor left");
   }
 
   Reader reader{body};

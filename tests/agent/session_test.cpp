@@ -138,6 +138,8 @@ TEST(Session, RefusesBytesThatAreNoSnapshotAndStaysAsItWas) {
   other_version[6] = '0';
   std::string off_the_map = good;
   off_the_map.replace(10, 4, std::string("\x00\x00\x80\x47", 4));  // room 65536
+  std::string half_carried = good;
+  half_carried.replace(10 + 9 + 4 * 5, 4, std::string("\x00\x00\x00\x40", 4));  // item 5: 2
   const std::pair<std::string, std::string> cases[] = {
       {"", "does not begin"},
       {"MRWS", "does not begin"},
@@ -147,6 +149,7 @@ TEST(Session, RefusesBytesThatAreNoSnapshotAndStaysAsItWas) {
       {good + "x", "bytes after its end"},
       {other_version, "taken by marrowen 0.12"},
       {off_the_map, "not on the map"},
+      {half_carried, "neither carried nor left"},
   };
   for (const auto& [bytes, words] : cases) {
     try {
