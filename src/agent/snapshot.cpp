@@ -1,5 +1,6 @@
 #include "agent/snapshot.h"
 
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -10,7 +11,7 @@ namespace {
 // A snapshot opens with these bytes, the format's number and the program's version; a change to
 // the fields below raises kFormat, a release changes the version.
 constexpr std::string_view kMagic = "MRWS";
-constexpr uint8_t kFormat = 2;
+constexpr uint8_t kFormat = 3;
 constexpr std::string_view kVersion = MARROWEN_VERSION;
 constexpr size_t kHeaderBytes = kMagic.size() + 2 + kVersion.size();
 
@@ -41,22 +42,18 @@ void each_field(Fields& f, State& state, Record& record, Words& words) {
   f.number(state.merlin_visits);
   f.number(state.phoenix_rebirths);
   f.number(state.foe);
-  for (auto& item : state.items) {
-    f.number(item.strength);
-    f.number(item.kind);
-  }
-  for (auto& monster : state.monsters) {
-    f.number(monster.hit_points);
-    f.number(monster.weapon);
-    f.number(monster.points);
-  }
+  // Of the world tables only the rooms and the phoenix's row change in play; the rest stay as the
+  // world data has them, and a restore keeps the ones loaded.
+  auto& phoenix = state.monsters[monster::kPhoenix];
+  f.number(phoenix.hit_points);
+  f.number(phoenix.weapon);
+  f.number(phoenix.points);
   for (auto& room : state.rooms) {
     for (auto& exit : room.exits) f.number(exit);
     f.number(room.monster);
     f.number(room.object);
     f.number(room.feature);
   }
-  for (auto& notice : state.notices) f.number(notice.value);
 }
 
 struct Counter {
@@ -115,6 +112,25 @@ float bits_float(uint32_t bits) {
   std::memcpy(&f, &bits, sizeof f);
   return f;
 }
+
+// Reads the fields without keeping them, to check that every number is one.
+struct Checker {
+  const char* p;
+  bool finite = true;
+  void number(const float&) {
+    finite = finite && std::isfinite(bits_float(get_u32(p)));
+    p += 4;
+  }
+  template <class T>
+  void word(const T&) {
+    p += 8;
+  }
+  template <class T>
+  void small(const T&) {
+    ++p;
+  }
+  void flag(const bool&) { ++p; }
+};
 
 struct Writer {
   char* p;
@@ -221,6 +237,12 @@ void read_snapshot(std::string_view bytes, GameState& state, RandomSource& rando
     const float carried = bits_float(get_u32(body + 9 + 4 * i));
     if (carried != 0 && carried != 1) refuse("an item is neither carried nor left");
   }
+
+  Checker checker{body};
+  const RandomSource::State no_words{};
+  each_field(checker, static_cast<const GameState&>(state),
+             static_cast<const SessionRecord&>(record), no_words);
+  if (!checker.finite) refuse("it holds a number that is none (infinite, or not a number)");
 
   Reader reader{body};
   RandomSource::State words{};

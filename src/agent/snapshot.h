@@ -1,7 +1,8 @@
 // The bytes of a snapshot: what a game's future depends on, in an order and an encoding of their
 // own (little-endian integers, floats by their bits), so that a snapshot taken on one platform
-// restores on any other. The world's texts are not in it: they never change in play, and a
-// restore keeps the ones loaded.
+// restores on any other. What never changes in play is not in it (the world's texts, the items,
+// the notices, every monster's row but the phoenix's): a restore keeps what the session loaded,
+// the same for every game of one version.
 #pragma once
 
 #include <cstdint>

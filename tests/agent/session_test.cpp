@@ -140,6 +140,8 @@ TEST(Session, RefusesBytesThatAreNoSnapshotAndStaysAsItWas) {
   off_the_map.replace(10, 4, std::string("\x00\x00\x80\x47", 4));  // room 65536
   std::string half_carried = good;
   half_carried.replace(10 + 9 + 4 * 5, 4, std::string("\x00\x00\x00\x40", 4));  // item 5: 2
+  std::string no_number = good;
+  no_number.replace(10 + 217, 4, std::string("\x00\x00\xc0\x7f", 4));  // NaN hit points
   const std::pair<std::string, std::string> cases[] = {
       {"", "does not begin"},
       {"MRWS", "does not begin"},
@@ -150,6 +152,7 @@ TEST(Session, RefusesBytesThatAreNoSnapshotAndStaysAsItWas) {
       {other_version, "taken by marrowen 0.12"},
       {off_the_map, "not on the map"},
       {half_carried, "neither carried nor left"},
+      {no_number, "a number that is none"},
   };
   for (const auto& [bytes, words] : cases) {
     try {
