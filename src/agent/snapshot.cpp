@@ -1,6 +1,6 @@
 #include "agent/snapshot.h"
 
-#include <cmath>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -82,26 +82,32 @@ size_t fixed_bytes() {
   return bytes;
 }
 
-// Little-endian by shifts, so that the bytes are the same on every platform; compilers turn
-// these into plain loads and stores where the machine is little-endian itself.
-void put_u32(char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>(v >> (8 * i));
+// Little-endian whatever the machine: copied as they are where it is little-endian itself, put
+// together byte by byte elsewhere.
+template <class T>
+void put_le(char* p, T v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, sizeof v);
+  } else {
+    for (size_t i = 0; i < sizeof v; ++i) p[i] = static_cast<char>(v >> (8 * i));
+  }
 }
-void put_u64(char* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(v >> (8 * i));
-}
-uint32_t get_u32(const char* p) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i)
-    v |= static_cast<uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+template <class T>
+T get_le(const char* p) {
+  T v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, sizeof v);
+  } else {
+    for (size_t i = 0; i < sizeof v; ++i) {
+      v |= static_cast<T>(static_cast<unsigned char>(p[i])) << (8 * i);
+    }
+  }
   return v;
 }
-uint64_t get_u64(const char* p) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i)
-    v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-  return v;
-}
+void put_u32(char* p, uint32_t v) { put_le(p, v); }
+void put_u64(char* p, uint64_t v) { put_le(p, v); }
+uint32_t get_u32(const char* p) { return get_le<uint32_t>(p); }
+uint64_t get_u64(const char* p) { return get_le<uint64_t>(p); }
 uint32_t float_bits(float f) {
   uint32_t bits = 0;
   std::memcpy(&bits, &f, sizeof bits);
@@ -118,7 +124,8 @@ struct Checker {
   const char* p;
   bool finite = true;
   void number(const float&) {
-    finite = finite && std::isfinite(bits_float(get_u32(p)));
+    // All exponent bits set: an infinity or not a number.
+    finite &= (get_u32(p) & 0x7f800000U) != 0x7f800000U;
     p += 4;
   }
   template <class T>
