@@ -240,7 +240,7 @@ void read_snapshot(std::string_view bytes, GameState& state, RandomSource& rando
   if (static_cast<unsigned char>(body[8]) > static_cast<unsigned char>(GameOver::kQuit)) {
     refuse("its end of the adventure is none of the game's");
   }
-  for (int i = 0; i <= kItemCount; ++i) {
+  for (size_t i = 0; i <= kItemCount; ++i) {
     const float carried = bits_float(get_u32(body + 9 + 4 * i));
     if (carried != 0 && carried != 1) refuse("an item is neither carried nor left");
   }
