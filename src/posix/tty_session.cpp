@@ -32,13 +32,12 @@ volatile sig_atomic_t lost_attributes = 0;
 volatile sig_atomic_t was_continued = 0;
 volatile sig_atomic_t was_stopped = 0;
 volatile sig_atomic_t row_open = 0;
-volatile sig_atomic_t window_resized = 0;
 volatile sig_atomic_t hangups_end_input = 0;
 volatile sig_atomic_t held_signal = 0;
 
-constexpr std::array<int, 13> kHandledSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
-                                                 SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,
-                                                 SIGTSTP, SIGCONT, SIGWINCH};
+constexpr std::array<int, 12> kHandledSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
+                                                 SIGPIPE, SIGSEGV, SIGABRT, SIGBUS,
+                                                 SIGFPE,  SIGILL,  SIGTSTP, SIGCONT};
 std::array<struct sigaction, kHandledSignals.size()> previous_actions{};
 std::array<bool, kHandledSignals.size()> installed{};
 struct sigaction stop_action {};
@@ -127,8 +126,6 @@ void on_stop(int) {
   errno = saved_errno;
 }
 
-void on_resize(int) { window_resized = 1; }
-
 void on_continue(int) {
   const int saved_errno = errno;
   lost_attributes = 1;
@@ -151,8 +148,6 @@ void install_handlers(bool interrupt_reads) {
       stop_action = action;
     } else if (signal_number == SIGCONT) {
       action.sa_handler = on_continue;
-    } else if (signal_number == SIGWINCH) {
-      action.sa_handler = on_resize;
     } else {
       action.sa_handler = on_fatal_signal;
     }
@@ -210,7 +205,6 @@ TtySession::TtySession(int in_fd, int out_fd, Setup setup) {
   session_input_fd = in_fd;
   row_open = 0;
   was_stopped = 0;
-  window_resized = 0;
   if (setup.raw_input && isatty(in_fd) && tcgetattr(in_fd, &cooked_modes) == 0) {
     raw_modes = cooked_modes;
     raw_modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
@@ -239,12 +233,6 @@ TtySession::~TtySession() {
 bool TtySession::continued() {
   if (!was_continued) return false;
   was_continued = 0;
-  return true;
-}
-
-bool TtySession::window_changed() {
-  if (!window_resized) return false;
-  window_resized = 0;
   return true;
 }
 

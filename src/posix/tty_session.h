@@ -6,8 +6,8 @@
 // SIGHUP, SIGQUIT, SIGPIPE and the crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE and SIGILL
 // (which are then raised again with their default action, so the exit status and any core dump
 // are the usual ones). Ctrl-Z does the same before the program stops, and raw mode comes back
-// when it is continued in the foreground. A change of the window's size (SIGWINCH) is noted for
-// the back end to ask about.
+// when it is continued in the foreground. (The window's size is asked for at every prompt, so
+// no handler waits for its changes.)
 //
 // The signal handlers need a view of the session outside any object, so there can be only one
 // live session at a time; a second one made meanwhile changes nothing and handles no signal.
@@ -53,8 +53,6 @@ class TtySession {
   static bool shell_had_screen();
   // Whether the screen's cursor stands on a row the game has begun, to be ended on the way out.
   static void set_row_open(bool open);
-  // True once after the window changed its size.
-  static bool window_changed();
 
   // Handles SIGINT, SIGTERM, SIGHUP and SIGQUIT from now on whatever the input is (a pipe, a
   // FIFO, a file or a terminal), so that the rule of end_sequence_begins() holds for all of them;
