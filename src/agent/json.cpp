@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/text_width.h"
+
 namespace marrowen {
 
 namespace {
@@ -35,34 +37,6 @@ void append_utf8(std::string& out, uint32_t code) {
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
-}
-
-// The length of the well-formed UTF-8 character that starts at text[at] (a byte of 0x80 or
-// more), or 0.
-size_t utf8_length(std::string_view text, size_t at) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
-  const unsigned char lead = byte(0);
-  size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() - at < length || byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
 }
 
 }  // namespace
@@ -307,7 +281,7 @@ void append_json_string(std::string& out, std::string_view text) {
       *p++ = static_cast<char>(c);
       ++i;
     } else if (kind == 2) {
-      const size_t length = utf8_length(text, i);
+      const size_t length = well_formed_utf8_length(text.substr(i));
       if (length == 0) {
         *p++ = '\xEF';  // U+FFFD
         *p++ = '\xBF';

@@ -21,6 +21,11 @@ constexpr bool is_utf8_continuation(unsigned char byte) { return (byte & 0xC0) =
 // gives U+FFFD for its first byte alone, so that every byte is consumed once.
 char32_t next_utf8_char(std::string_view text, size_t& i);
 
+// The length in bytes of the well-formed UTF-8 character at the start of `text` (1 for ASCII),
+// or 0 when there is none there: a stray continuation, an overlong form, a surrogate, a code
+// past U+10FFFF, a sequence cut short, or nothing at all.
+size_t well_formed_utf8_length(std::string_view text);
+
 // Display columns of one character: 0, 1 or 2. Control characters count as one (the game never
 // writes them; a malformed byte is shown as one replacement mark).
 int char_columns(char32_t c);

@@ -17,32 +17,10 @@ constexpr int kShownNameLength = 40;
 // there. C1 control characters (U+0080 to U+009F) count as not well-formed: some terminals obey
 // them like escape sequences.
 size_t character_length(std::string_view text) {
-  auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    if (lead == 0xC2) low = 0xA0;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
+  const size_t length = well_formed_utf8_length(text);
+  const bool c1_control =
+      length == 2 && text[0] == '\xC2' && static_cast<unsigned char>(text[1]) < 0xA0;
+  return c1_control ? 0 : length;
 }
 
 // The embeddings, overrides and isolates of bidirectional text (U+202A to U+202E, U+2066 to

@@ -39,6 +39,32 @@ TEST(TextWidth, ColumnsAndCharactersOfMixedTexts) {
   }
 }
 
+// The boundaries of each lead byte's range, where a reader that is too lenient lets through an
+// overlong form, a surrogate or a code past U+10FFFF.
+TEST(TextWidth, WellFormedUtf8LengthAtTheEdgesOfEachRange) {
+  struct Case {
+    std::string text;
+    size_t length;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"A rest", 1},
+      {"\xC2\x80", 2},          // U+0080, the lowest two-byte code
+      {"\xC1\xBF", 0},          // overlong
+      {"\xE0\x9F\xBF", 0},      // overlong three-byte form
+      {"\xE0\xA0\x80", 3},      // U+0800
+      {"\xED\xA0\x80", 0},      // a surrogate
+      {"\xEF\xBF\xBD", 3},      // U+FFFD
+      {"\xF0\x8F\xBF\xBF", 0},  // overlong four-byte form
+      {"\xF4\x8F\xBF\xBF", 4},  // U+10FFFF
+      {"\xF4\x90\x80\x80", 0},  // past U+10FFFF
+      {"\xE6\xBC", 0},          // cut short
+      {"\xE6\x41\xA2", 0},      // a continuation missing
+      {"\x80", 0},              // a stray continuation
+  };
+  for (const Case& c : cases) EXPECT_EQ(well_formed_utf8_length(c.text), c.length) << c.text;
+}
+
 TEST(TextWidth, MalformedSequencesConsumeOneByteEach) {
   const std::string overlong = "\xC0\xAF";  // an overlong slash
   size_t i = 0;
