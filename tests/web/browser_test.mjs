@@ -10,6 +10,7 @@
 //                                    a folder for each engine;
 //                                    MARROWEN_ENGINES: chromium,firefox or one of them)
 import assert from 'node:assert/strict';
+import {createHash} from 'node:crypto';
 import {cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
@@ -337,17 +338,27 @@ for (const engine of engines) describe(`the game in ${engine}`, () => {
 
   test('a new release replaces the kept files, and a page never mixes two releases', async () => {
     // The next release: its worker names another cache, and its page and script say "next".
+    // A torn copy of it, as a server caught halfway between the two, still has the first
+    // release's script.
     const next = mkdtempSync(path.join(tmpdir(), 'marrowen-next-'));
+    const torn = mkdtempSync(path.join(tmpdir(), 'marrowen-torn-'));
     cpSync(siteDir, next, {recursive: true});
     const edit = (file, change) => {
       const name = path.join(next, file);
-      writeFileSync(name, change(readFileSync(name, 'utf8')));
+      const text = change(readFileSync(name, 'utf8'));
+      writeFileSync(name, text);
+      const digest = createHash('sha256').update(text).digest('hex');
+      const worker = path.join(next, 'service-worker.js');
+      writeFileSync(worker, readFileSync(worker, 'utf8').replace(
+          new RegExp(`(["' ])${file}=[0-9a-f]+`), `$1${file}=${digest}`));
     };
-    edit('service-worker.js', (text) => text.replace(/const kRelease = '([^']+)'/,
-                                                     'const kRelease = \'$1-next\''));
     edit('index.html', (text) => text.replace('<title>Marrowen</title>',
                                               '<title>Marrowen next</title>'));
     edit('marrowen-page.js', (text) => `${text}\nwindow.marrowenRelease = 'next';\n`);
+    edit('service-worker.js', (text) => text.replace(/const kRelease = '([^']+)'/,
+                                                     'const kRelease = \'$1-next\''));
+    cpSync(next, torn, {recursive: true});
+    cpSync(path.join(siteDir, 'marrowen-page.js'), path.join(torn, 'marrowen-page.js'));
 
     const own = await serveSite(siteDir);
     const page = await openGame(browser, own.url, 'seed=1&nopause');
@@ -374,6 +385,14 @@ for (const engine of engines) describe(`the game in ${engine}`, () => {
       return (await release()).caches.join('|');
     };
 
+    // The torn release's worker finds a file that is not its own and keeps nothing. (The check
+    // for a new release that a load makes is made at once here: a browser may put it off.)
+    own.setRoot(torn);
+    await reload();
+    await page.evaluate(() => navigator.serviceWorker.getRegistration()
+        .then((registration) => registration.update()).catch(() => {}));
+    assert.deepEqual((await release()).caches, first.caches);
+
     // Loaded again once the next release is out: still the first one, page and files, while the
     // next one's worker fetches its files. With the other window open the next release waits.
     own.setRoot(next);
@@ -396,6 +415,7 @@ for (const engine of engines) describe(`the game in ${engine}`, () => {
     await page.close();
     await own.close();
     rmSync(next, {recursive: true, force: true});
+    rmSync(torn, {recursive: true, force: true});
   });
 
   test('loads quickly and small, and stays responsive during the pause', async () => {

@@ -1,7 +1,8 @@
 // The browser test's tools: a static server for the built site on the loopback address, and a
 // headless Chromium or Firefox from the system (never a downloaded one) driven by puppeteer-core.
+import {createHash} from 'node:crypto';
 import {mkdtempSync, rmSync} from 'node:fs';
-import {readFile, stat} from 'node:fs/promises';
+import {readFile} from 'node:fs/promises';
 import {createServer} from 'node:http';
 import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
@@ -21,8 +22,8 @@ const kTypes = {
   '.webmanifest': 'application/manifest+json',
 };
 
-// Serves `root` on 127.0.0.1 at a free port, as a static server does: with the files' times, so
-// that a browser can ask whether a kept file changed. Resolves to {url, close, requests, setRoot}:
+// Serves `root` on 127.0.0.1 at a free port, as a static server does: with a tag of each file's
+// content, so that a browser can ask whether a kept file changed. Resolves to {url, close, requests, setRoot}:
 // `requests` lists every answer given ({path, status}), setRoot(dir) serves another folder from
 // then on (another release of the site), and close() ends every connection too, as a network
 // that is gone.
@@ -34,15 +35,14 @@ export async function serveSite(root) {
     const name = address.pathname === '/' ? '/index.html' : address.pathname;
     const file = path.join(served, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
     try {
-      const [body, {mtime}] = await Promise.all([readFile(file), stat(file)]);
-      const modified = new Date(Math.floor(mtime.getTime() / 1000) * 1000);
-      const since = Date.parse(request.headers['if-modified-since'] ?? '');
-      const status = since >= modified.getTime() ? 304 : 200;
+      const body = await readFile(file);
+      const tag = `"${createHash('sha256').update(body).digest('hex').slice(0, 16)}"`;
+      const status = request.headers['if-none-match'] === tag ? 304 : 200;
       requests.push({path: name, status});
       response.writeHead(status, {
         'Content-Type': kTypes[path.extname(file)] ?? 'application/octet-stream',
         'Cache-Control': 'max-age=3600',
-        'Last-Modified': modified.toUTCString(),
+        'ETag': tag,
       });
       response.end(status === 200 ? body : undefined);
     } catch {
