@@ -2,7 +2,6 @@
 // module (marrowen.js, loaded before this script), the blink the widget does not draw, and the
 // fit to the window. The game itself writes the same ANSI stream as in a real terminal and reads
 // its keys from here; window.marrowen holds what the browser test looks at.
-import {Terminal} from './xterm.mjs';
 import {startScreen} from './touch-screen.js';
 
 performance.mark('marrowen:page');
@@ -268,29 +267,18 @@ async function start() {
   };
   window.marrowen = page;
 
-  // The widget measures its cells once the font is there.
-  await document.fonts.load('16px "Marrowen Mono"').catch(() => {});
-  performance.mark('marrowen:font');
-  const grid = {columns: kColumns, rows: kRows, fontFamily: '"Marrowen Mono", monospace',
-                lineHeight: 1};
-  const screen = startScreen(grid);
-  const term = new Terminal({
-    cols: kColumns,
-    rows: kRows,
-    // The old text screen had no scroll back: rows that leave the top are gone.
-    scrollback: 0,
-    fontFamily: grid.fontFamily,
-    fontSize: screen.fontSize,
-    lineHeight: grid.lineHeight,
-    theme: kTheme,
-    cursorBlink: true,
-    allowProposedApi: true,
-  });
-  page.term = term;
-  spoken = new SpokenLog(document.getElementById('spoken'), term);
-  term.open(container);
-  performance.mark('marrowen:terminal');
-  page.blinker = new Blinker(term);
+  // The game starts while the widget's script is still being compiled (the browser does that
+  // beside the page, and the page has nothing else to do then); what it does before the widget
+  // is there waits for it, in order.
+  let term = null;
+  const early = [];
+  const withTerminal = (then) => {
+    if (term === null) {
+      early.push(then);
+    } else {
+      then();
+    }
+  };
 
   const encoder = new TextEncoder();
   let enteredAt = null;
@@ -298,19 +286,16 @@ async function start() {
     if (data.includes('\r')) enteredAt = performance.now();
     page.keys.push(encoder.encode(data));
   };
-  term.onData(sendKeys);
-  page.keys.onEnter = () => spoken.lineEnded();
-  screen.attach(term, sendKeys);
 
   // The widget parses what it is given later, at once only for the first write after a key.
   let written = Promise.resolve();
-  const show = (bytes) => {
+  const show = (bytes) => withTerminal(() => {
     written = new Promise((parsed) => term.write(bytes, parsed));
     spoken.add(bytes);
-  };
+  });
 
   // Once the widget has parsed everything the game wrote before its prompt.
-  const noteIdle = () => {
+  const noteIdle = () => withTerminal(() => {
     const typedAt = enteredAt;
     enteredAt = null;
     const answer = spoken.take();
@@ -328,7 +313,7 @@ async function start() {
         if (typedAt !== null) page.answerMs.push(now - typedAt);
       });
     });
-  };
+  });
 
   const gameOver = (code) => {
     if (page.exitStatus !== null) return;
@@ -339,6 +324,42 @@ async function start() {
   };
 
   const errorText = (text) => `\x1b[0;91m${text}\x1b[0m\r\n`;
+  const game = startGame({show, noteIdle, gameOver, page, errorText, withTerminal});
+
+  const {Terminal} = await import('./xterm.mjs');
+  // The widget measures its cells once the font is there.
+  await document.fonts.load('16px "Marrowen Mono"').catch(() => {});
+  performance.mark('marrowen:font');
+  const grid = {columns: kColumns, rows: kRows, fontFamily: '"Marrowen Mono", monospace',
+                lineHeight: 1};
+  const screen = startScreen(grid);
+  term = new Terminal({
+    cols: kColumns,
+    rows: kRows,
+    // The old text screen had no scroll back: rows that leave the top are gone.
+    scrollback: 0,
+    fontFamily: grid.fontFamily,
+    fontSize: screen.fontSize,
+    lineHeight: grid.lineHeight,
+    theme: kTheme,
+    cursorBlink: true,
+    allowProposedApi: true,
+  });
+  page.term = term;
+  spoken = new SpokenLog(document.getElementById('spoken'), term);
+  term.open(container);
+  performance.mark('marrowen:terminal');
+  page.blinker = new Blinker(term);
+  term.onData(sendKeys);
+  page.keys.onEnter = () => spoken.lineEnded();
+  screen.attach(term, sendKeys);
+  for (const then of early.splice(0)) then();
+  await game;
+}
+
+// The game's module, instantiated and run; its screen goes to the widget once that is there.
+async function startGame({show, noteIdle, gameOver, page, errorText, withTerminal}) {
+  const status = document.getElementById('status');
   try {
     performance.mark('marrowen:module');
     let moduleFailed;
@@ -359,15 +380,15 @@ async function start() {
       marrowenTakeKeys: (view) => page.keys.take(view),
       marrowenLineWanted: noteIdle,
       marrowenWaitForKeys: (ms) => page.keys.wait(ms),
-      print: (text) => term.write(`${text}\r\n`),
-      printErr: (text) => term.write(errorText(text)),
+      print: (text) => withTerminal(() => page.term.write(`${text}\r\n`)),
+      printErr: (text) => withTerminal(() => page.term.write(errorText(text))),
       marrowenGameOver: gameOver,
       // A bad option in the address ends the program before the game starts.
       onExit: gameOver,
     });
     await Promise.race([ready, failure]);
   } catch (error) {
-    term.write(errorText(`marrowen: the game could not start: ${error}`));
+    withTerminal(() => page.term.write(errorText(`marrowen: the game could not start: ${error}`)));
     status.textContent = 'The game could not start in this browser.';
   }
 }
