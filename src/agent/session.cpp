@@ -74,6 +74,11 @@ struct Session::Game {
       record.exit_status = static_cast<uint8_t>(*status);
       return;
     }
+    show_command_prompt();
+  }
+
+  // The prompt with the player's figures, written out: the observation ends with it.
+  void show_command_prompt() {
     show_prompt_figures(state, console);
     console.show_prompt(kCommandPrompt);
     terminal.flush();
@@ -193,11 +198,7 @@ const Observation& Session::restore(std::string_view bytes) {
   g.state.command.clear();
   // The screen as a prompt leaves it, drawn afresh: what follows depends only on the prompt's row.
   g.console.clear_screen();
-  if (!g.record.done) {
-    show_prompt_figures(g.state, g.console);
-    g.console.show_prompt(kCommandPrompt);
-    g.terminal.flush();
-  }
+  if (!g.record.done) g.show_command_prompt();
   g.observation.text.clear();
   g.set_figures(g.state.points);
   return g.observation;
