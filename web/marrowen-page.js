@@ -229,15 +229,15 @@ class SpokenLog {
   }
 }
 
-// Once the first screen is drawn the page has every file it needs: the service worker may keep
+// Once the game waits for its first line the page has every file it needs: the service worker may keep
 // them for play without a network, and a worker of a newer release, waiting for the pages of the
-// older one to finish loading, may take over (this page asks for nothing more).
+// older one to finish loading, may take over. The page says so to its own worker and to a waiting
+// one (it asks for nothing more).
 function keepForOffline(page) {
   if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.controller?.postMessage('loaded');
   page.worker = navigator.serviceWorker.register('service-worker.js').then((registration) => {
-    const offer = (worker) => {
-      if (worker) worker.postMessage('take-over');
-    };
+    const offer = (worker) => worker?.postMessage('take-over');
     const watch = (worker) => {
       worker?.addEventListener('statechange', () => {
         if (worker.state === 'installed') offer(worker);
@@ -302,13 +302,14 @@ async function start() {
     written.then(() => {
       spoken.speak(answer);
       page.idleCount += 1;
+      // Everything the page loads is loaded now, also in a tab in the background.
+      if (page.idleCount === 1) keepForOffline(page);
       // The widget paints in the next animation frame (which a hidden tab does not get).
       requestAnimationFrame(() => {
         const now = performance.now();
         if (page.firstScreenMs === null) {
           page.firstScreenMs = now;
           performance.mark('marrowen:first-screen');
-          keepForOffline(page);
         }
         if (typedAt !== null) page.answerMs.push(now - typedAt);
       });

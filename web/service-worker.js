@@ -3,15 +3,23 @@
 // Every release has a cache of its own, named by its version and a digest of its files (the
 // build writes both in below, with each file's own digest). A release's files are fetched
 // together when its worker installs and kept only if every one is the file that release was
-// built with, and a page is answered only from its release's cache: the page and everything it
-// loads come from one release. A new release's worker waits until the open pages have everything
-// they need (a page that has drawn its first screen asks for nothing more; see marrowen-page.js),
-// then takes over and deletes the caches of the releases before it.
+// built with, and a page is answered only from the cache of the release that gave it its
+// document: the page and everything it loads come from one release, even when a newer worker
+// takes over while it loads. A new release's worker waits until the open pages have everything
+// they need (a page that has drawn its first screen asks for nothing more and says so; see
+// marrowen-page.js), then takes over and deletes the caches of the releases before it that no
+// page still loading needs.
 const kRelease = '@MARROWEN_RELEASE@';
 // "name=SHA-256" for every file kept.
 const kFiles = '@MARROWEN_SITE_FILES@'.split(' ').map((entry) => entry.split('='));
 const kCachePrefix = 'marrowen-';
 const kCache = `${kCachePrefix}${kRelease}`;
+// The pages still loading, shared by the workers of every release: for each, the cache its
+// document came from and when. The entry is made before the page is answered and removed when
+// the page says it has loaded. A page that has just been answered may not be among the
+// browser's windows yet, so an entry of a page not found stands for one on its way for a while.
+const kLoading = 'marrowen:loading';
+const kOnItsWayMs = 30000;
 
 // The release's cache, opened once while the worker runs (a page asks for a dozen files at once).
 let opened = null;
@@ -46,27 +54,89 @@ async function fetchRelease() {
   await Promise.all(files.map(([file, response]) => cache.put(address(file), response)));
 }
 
+// Where a page's entry is kept, by the browser's id of the page.
+const loadingEntry = (id) => address(`loading-page/${encodeURIComponent(id)}`);
+const loadingId = (url) => decodeURIComponent(url.slice(address('loading-page/').length));
+
+// The pages still loading (or on their way), other than `except`: [{id, cache}]. The entries of
+// pages gone are dropped.
+async function loadingPages(except) {
+  const loading = await caches.open(kLoading);
+  const pages = [];
+  for (const request of await loading.keys()) {
+    const id = loadingId(request.url);
+    if (id === except) continue;
+    const entry = await (await loading.match(request))?.json().catch(() => null);
+    const open = entry !== null && (await self.clients.get(id)) !== undefined;
+    if (open || (entry !== null && Date.now() - entry.since < kOnItsWayMs)) {
+      pages.push({id, cache: entry.cache});
+    } else {
+      await loading.delete(request);
+    }
+  }
+  return pages;
+}
+
+// Deletes the caches of older releases, except those of pages still loading: run by the newest
+// worker, when it takes over and when a page has loaded.
+async function dropOlderReleases() {
+  const needed = new Set([kCache, ...(await loadingPages(null)).map((page) => page.cache)]);
+  const names = await caches.keys();
+  await Promise.all(names.filter((name) => name.startsWith(kCachePrefix) && !needed.has(name))
+      .map((name) => caches.delete(name)));
+}
+
 self.addEventListener('install', (event) => {
   event.waitUntil(fetchRelease());
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil(caches.keys().then((names) => Promise.all(
-      names.filter((name) => name.startsWith(kCachePrefix) && name !== kCache)
-          .map((name) => caches.delete(name)))));
+  event.waitUntil(dropOlderReleases());
 });
 
-// A page that has loaded everything asks the waiting worker to take over. With other windows
-// of the game open, one of them may still be loading the older release's files, so the new
-// worker keeps waiting until a page asks alone.
+// A page that has loaded everything says so to its worker ('loaded') and to a waiting one
+// ('take-over'): it no longer needs its release's files. A waiting worker then takes over unless
+// another page is still loading (the pages that have loaded ask for nothing more and play on).
 self.addEventListener('message', (event) => {
-  if (event.data !== 'take-over') return;
-  event.waitUntil(self.clients.matchAll({type: 'window', includeUncontrolled: true})
-      .then((windows) => {
-        if (windows.length <= 1) return self.skipWaiting();
-        return undefined;
-      }));
+  if (!event.source || (event.data !== 'loaded' && event.data !== 'take-over')) return;
+  const {id} = event.source;
+  event.waitUntil((async () => {
+    await (await caches.open(kLoading)).delete(loadingEntry(id));
+    if (event.data === 'take-over') {
+      // Not awaited: the browser may hold the take-over until this event has ended.
+      if ((await loadingPages(id)).length === 0) self.skipWaiting();
+    } else if (!self.registration.installing && !self.registration.waiting) {
+      // Only the newest worker drops caches (a newer one's is not an older release's); the
+      // caches kept for the pages that were loading when it took over go now.
+      await dropOlderReleases();
+    }
+  })());
 });
+
+// The page itself, from this release, noted as loading before it is answered.
+async function answerPage(event) {
+  const cache = await keptFiles();
+  const page = await cache.match(address('index.html'));
+  if (!page) return fetch(event.request);
+  if (event.resultingClientId) {
+    await (await caches.open(kLoading)).put(
+        loadingEntry(event.resultingClientId),
+        new Response(JSON.stringify({cache: kCache, since: Date.now()})));
+  }
+  return page;
+}
+
+// A file of a page: from the cache of the release that gave the page its document while it is
+// loading, else from this release's.
+async function answerFile(event) {
+  let cache = await keptFiles();
+  if (event.clientId) {
+    const entry = await (await caches.open(kLoading)).match(loadingEntry(event.clientId));
+    const name = (await entry?.json().catch(() => null))?.cache;
+    if (name && name !== kCache) cache = (await caches.has(name)) ? await caches.open(name) : null;
+  }
+  return (await cache?.match(event.request)) ?? fetch(event.request);
+}
 
 self.addEventListener('fetch', (event) => {
   const {request} = event;
@@ -74,7 +144,5 @@ self.addEventListener('fetch', (event) => {
   const url = new URL(request.url);
   if (url.origin !== self.location.origin) return;
   // Any address of the page (with its options after the ?) is the page itself.
-  const kept = request.mode === 'navigate' ? keptFiles().then((cache) => cache.match(address('index.html')))
-                                            : keptFiles().then((cache) => cache.match(request));
-  event.respondWith(kept.then((response) => response ?? fetch(request)));
+  event.respondWith(request.mode === 'navigate' ? answerPage(event) : answerFile(event));
 });

@@ -18,7 +18,7 @@ import {after, before, describe, test} from 'node:test';
 import {gzipSync} from 'node:zlib';
 
 import {matchScreen, nativeRows, screenRows as screen} from './game_rows.mjs';
-import {engines, launchBrowser, serveSite} from './site.mjs';
+import {closeSites, engines, launchBrowser, serveSite} from './site.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const siteDir = path.resolve(process.env.MARROWEN_SITE ?? path.join(root, 'build-web/web'));
@@ -88,10 +88,12 @@ async function typeLine(page, line, edits = {}) {
   await page.waitForFunction((count) => window.marrowen.idleCount > count, {polling: 20}, before);
 }
 
-async function openGame(browser, url, search) {
+// `prepare(page)`, if given, runs before the page is loaded.
+async function openGame(browser, url, search, prepare = async () => {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
+  await prepare(page);
   await page.goto(`${url}?${search}`);
   await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
   page.problems = problems;
@@ -139,7 +141,7 @@ for (const engine of engines) describe(`the game in ${engine}`, () => {
         path.join(engineArtefacts, 'figures.json'), `${JSON.stringify(figures, null, 2)}\n`);
     console.log(`figures in ${engine}:`, JSON.stringify(figures));
     await browser?.close();
-    await site?.close();
+    await closeSites();
   });
 
   test('plays the same game as the plain program, row by row, in its colours', async () => {
@@ -336,12 +338,16 @@ for (const engine of engines) describe(`the game in ${engine}`, () => {
     await page.close();
   });
 
-  test('a new release replaces the kept files, and a page never mixes two releases', async () => {
+  test('a new release replaces the kept files, and a page never mixes two releases', async (t) => {
     // The next release: its worker names another cache, and its page and script say "next".
     // A torn copy of it, as a server caught halfway between the two, still has the first
     // release's script.
     const next = mkdtempSync(path.join(tmpdir(), 'marrowen-next-'));
     const torn = mkdtempSync(path.join(tmpdir(), 'marrowen-torn-'));
+    t.after(() => {
+      rmSync(next, {recursive: true, force: true});
+      rmSync(torn, {recursive: true, force: true});
+    });
     cpSync(siteDir, next, {recursive: true});
     const edit = (file, change) => {
       const name = path.join(next, file);
@@ -363,8 +369,20 @@ for (const engine of engines) describe(`the game in ${engine}`, () => {
     const own = await serveSite(siteDir);
     const page = await openGame(browser, own.url, 'seed=1&nopause');
     await workerReady(page);
-    // A second window of the game, which might still be loading when the next release comes.
-    const other = await openGame(browser, own.url, 'seed=1&nopause');
+    // A second window of the game, still loading as far as the workers can tell: it keeps back
+    // what it says to them until finishLoading().
+    const other = await openGame(browser, own.url, 'seed=1&nopause', (tab) =>
+      tab.evaluateOnNewDocument(() => {
+        const post = ServiceWorker.prototype.postMessage;
+        const held = [];
+        ServiceWorker.prototype.postMessage = function(...message) {
+          held.push(() => post.apply(this, message));
+        };
+        window.finishLoading = () => {
+          ServiceWorker.prototype.postMessage = post;
+          for (const send of held.splice(0)) send();
+        };
+      }));
     const release = () => page.evaluate(async () => ({
       title: document.title,
       script: window.marrowenRelease ?? 'first',
@@ -385,37 +403,50 @@ for (const engine of engines) describe(`the game in ${engine}`, () => {
       return (await release()).caches.join('|');
     };
 
-    // The torn release's worker finds a file that is not its own and keeps nothing. (The check
-    // for a new release that a load makes is made at once here: a browser may put it off.)
+    // The check for a new release that a load makes, made at once here (a browser may put it
+    // off), to its end: the new worker has kept its files or given up.
+    const checkForRelease = async () => {
+      await page.evaluate(() => navigator.serviceWorker.getRegistration()
+          .then((registration) => registration.update()).catch(() => {}));
+      const installing = () => page.evaluate(() => navigator.serviceWorker.getRegistration()
+          .then((registration) => registration.installing !== null));
+      for (let i = 0; i < 100 && (await installing()); ++i) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+    };
+
+    // The torn release's worker finds a file that is not its own and keeps nothing.
     own.setRoot(torn);
     await reload();
-    await page.evaluate(() => navigator.serviceWorker.getRegistration()
-        .then((registration) => registration.update()).catch(() => {}));
+    await checkForRelease();
     assert.deepEqual((await release()).caches, first.caches);
 
     // Loaded again once the next release is out: still the first one, page and files, while the
-    // next one's worker fetches its files. With the other window open the next release waits.
+    // next one's worker fetches its files. While the other window is loading, the next release
+    // waits.
     own.setRoot(next);
     const during = await reload();
     assert.deepEqual([during.title, during.script], ['Marrowen', 'first']);
+    await checkForRelease();
     assert.equal(await waitForCaches(`${first.caches[0]}|${nextCache}`),
                  `${first.caches[0]}|${nextCache}`);
     await new Promise((resolve) => setTimeout(resolve, 300));
     assert.deepEqual((await release()).caches, [first.caches[0], nextCache]);
-    await other.close();
+    assert.deepEqual([(await reload()).script], ['first']);
 
-    // Alone, the page, loaded whole, lets the next release take over, which drops the first's
-    // cache; from then on the page and its files are the next release's.
-    const alone = await reload();
-    assert.deepEqual([alone.title, alone.script], ['Marrowen', 'first']);
+    // Once it has loaded, the next release takes over and drops the first's cache; the windows
+    // of the first play on, and from their next load on the page and its files are the next
+    // release's.
+    await other.evaluate(() => window.finishLoading());
     assert.equal(await waitForCaches(nextCache), nextCache);
+    await typeLine(other, '');
+    await typeLine(page, '');
     const later = await reload();
     assert.deepEqual([later.title, later.script], ['Marrowen next', 'next']);
     assert.deepEqual([...page.problems, ...other.problems], []);
+    await other.close();
     await page.close();
     await own.close();
-    rmSync(next, {recursive: true, force: true});
-    rmSync(torn, {recursive: true, force: true});
   });
 
   test('loads quickly and small, and stays responsive during the pause', async () => {

@@ -14,7 +14,7 @@ import {after, before, describe, test} from 'node:test';
 
 import {keysForEdit} from '../../web/touch-screen.js';
 import {matchScreen, nativeRows, screenRows} from './game_rows.mjs';
-import {launchBrowser, serveSite} from './site.mjs';
+import {closeSites, launchBrowser, serveSite} from './site.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const siteDir = path.resolve(process.env.MARROWEN_SITE ?? path.join(root, 'build-web/web'));
@@ -121,7 +121,7 @@ describe('the page on a touch screen', () => {
       console.log('phone layouts:', JSON.stringify(figures));
     }
     await browser?.close();
-    await site?.close();
+    await closeSites();
   });
 
   test('a field edit becomes the keys that change the line to it', () => {

@@ -26,7 +26,14 @@ const kTypes = {
 // content, so that a browser can ask whether a kept file changed. Resolves to {url, close, requests, setRoot}:
 // `requests` lists every answer given ({path, status}), setRoot(dir) serves another folder from
 // then on (another release of the site), and close() ends every connection too, as a network
-// that is gone.
+// that is gone. closeSites() closes those still open, so that a test that failed halfway leaves
+// no server that keeps the test's process running.
+const openSites = new Set();
+
+export async function closeSites() {
+  await Promise.all([...openSites].map((site) => site.close()));
+}
+
 export async function serveSite(root) {
   let served = root;
   const requests = [];
@@ -53,17 +60,20 @@ export async function serveSite(root) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const {port} = server.address();
-  return {
+  const site = {
     url: `http://127.0.0.1:${port}/`,
     requests,
     setRoot: (dir) => {
       served = dir;
     },
     close: () => new Promise((resolve) => {
+      openSites.delete(site);
       server.close(resolve);
       server.closeAllConnections();
     }),
   };
+  openSites.add(site);
+  return site;
 }
 
 // The engines the browser tests run in: MARROWEN_ENGINES (comma-separated), or both.
