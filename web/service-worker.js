@@ -61,7 +61,7 @@ const loadingId = (url) => decodeURIComponent(url.slice(address('loading-page/')
 // The pages still loading (or on their way), other than `except`: [{id, cache}]. The entries of
 // pages gone are dropped.
 async function loadingPages(except) {
-  const loading = await caches.open(kLoading);
+  const loading = await loadingList();
   const pages = [];
   for (const request of await loading.keys()) {
     const id = loadingId(request.url);
@@ -100,8 +100,9 @@ self.addEventListener('activate', (event) => {
 self.addEventListener('message', (event) => {
   if (!event.source || (event.data !== 'loaded' && event.data !== 'take-over')) return;
   const {id} = event.source;
+  ownPages.delete(id);
   event.waitUntil((async () => {
-    await (await caches.open(kLoading)).delete(loadingEntry(id));
+    await (await loadingList()).delete(loadingEntry(id));
     if (event.data === 'take-over') {
       // Not awaited: the browser may hold the take-over until this event has ended.
       if ((await loadingPages(id)).length === 0) self.skipWaiting();
@@ -113,25 +114,38 @@ self.addEventListener('message', (event) => {
   })());
 });
 
+// The pages this worker gave their document to while it has run: their files are this
+// release's, with no need to look up their entries.
+const ownPages = new Set();
+
+// The loading cache, opened once while the worker runs.
+let loadingOpened = null;
+const loadingList = () => {
+  loadingOpened ??= caches.open(kLoading);
+  return loadingOpened;
+};
+
 // The page itself, from this release, noted as loading before it is answered.
 async function answerPage(event) {
-  const cache = await keptFiles();
-  const page = await cache.match(address('index.html'));
-  if (!page) return fetch(event.request);
-  if (event.resultingClientId) {
-    await (await caches.open(kLoading)).put(
-        loadingEntry(event.resultingClientId),
-        new Response(JSON.stringify({cache: kCache, since: Date.now()})));
-  }
-  return page;
+  const id = event.resultingClientId;
+  const note = async () => {
+    if (!id) return;
+    ownPages.add(id);
+    await (await loadingList()).put(
+        loadingEntry(id), new Response(JSON.stringify({cache: kCache, since: Date.now()})));
+  };
+  const [page] = await Promise.all([keptFiles().then((cache) => cache.match(address('index.html'))),
+                                    note()]);
+  return page ?? fetch(event.request);
 }
 
 // A file of a page: from the cache of the release that gave the page its document while it is
 // loading, else from this release's.
 async function answerFile(event) {
+  const id = event.clientId;
   let cache = await keptFiles();
-  if (event.clientId) {
-    const entry = await (await caches.open(kLoading)).match(loadingEntry(event.clientId));
+  if (id && !ownPages.has(id)) {
+    const entry = await (await loadingList()).match(loadingEntry(id));
     const name = (await entry?.json().catch(() => null))?.cache;
     if (name && name !== kCache) cache = (await caches.has(name)) ? await caches.open(name) : null;
   }
