@@ -125,17 +125,22 @@ const loadingList = () => {
   return loadingOpened;
 };
 
-// The page itself, from this release, noted as loading before it is answered.
+// The page itself, from this release, noted as loading. With a newer worker waiting or
+// installing, the note is written before the page is answered; without one, beside it (a worker
+// that begins to install now fetches and checks every file before it can take over, long after
+// the note is written).
 async function answerPage(event) {
   const id = event.resultingClientId;
-  const note = async () => {
+  const note = (async () => {
     if (!id) return;
     ownPages.add(id);
     await (await loadingList()).put(
         loadingEntry(id), new Response(JSON.stringify({cache: kCache, since: Date.now()})));
-  };
+  })();
+  event.waitUntil(note);
+  const newer = self.registration.waiting || self.registration.installing;
   const [page] = await Promise.all([keptFiles().then((cache) => cache.match(address('index.html'))),
-                                    note()]);
+                                    newer ? note : null]);
   return page ?? fetch(event.request);
 }
 
