@@ -131,12 +131,13 @@ const loadingList = () => {
 // the note is written).
 async function answerPage(event) {
   const id = event.resultingClientId;
+  // A note that cannot be written (the browser's storage full) leaves the page answered.
   const note = (async () => {
     if (!id) return;
     ownPages.add(id);
     await (await loadingList()).put(
         loadingEntry(id), new Response(JSON.stringify({cache: kCache, since: Date.now()})));
-  })();
+  })().catch(() => {});
   event.waitUntil(note);
   const newer = self.registration.waiting || self.registration.installing;
   const [page] = await Promise.all([keptFiles().then((cache) => cache.match(address('index.html'))),
