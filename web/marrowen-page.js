@@ -229,10 +229,10 @@ class SpokenLog {
   }
 }
 
-// Once the game waits for its first line the page has every file it needs: the service worker may keep
-// them for play without a network, and a worker of a newer release, waiting for the pages of the
-// older one to finish loading, may take over. The page says so to its own worker and to a waiting
-// one (it asks for nothing more).
+// Once the game waits for its first line the page has every file it needs: the service worker
+// may keep them for play without a network, and a worker of a newer release, waiting for the
+// pages of the older one to finish loading, may take over. The page says so to its own worker and
+// to a waiting one (it asks for nothing more).
 function keepForOffline(page) {
   if (!('serviceWorker' in navigator)) return;
   navigator.serviceWorker.controller?.postMessage('loaded');

@@ -6,7 +6,7 @@
 // built with, and a page is answered only from the cache of the release that gave it its
 // document: the page and everything it loads come from one release, even when a newer worker
 // takes over while it loads. A new release's worker waits until the open pages have everything
-// they need (a page that has drawn its first screen asks for nothing more and says so; see
+// they need (a page whose game waits for its first line asks for nothing more and says so; see
 // marrowen-page.js), then takes over and deletes the caches of the releases before it that no
 // page still loading needs.
 const kRelease = '@MARROWEN_RELEASE@';
@@ -15,18 +15,26 @@ const kFiles = '@MARROWEN_SITE_FILES@'.split(' ').map((entry) => entry.split('='
 const kCachePrefix = 'marrowen-';
 const kCache = `${kCachePrefix}${kRelease}`;
 // The pages still loading, shared by the workers of every release: for each, the cache its
-// document came from and when. The entry is made before the page is answered and removed when
+// document came from and when. The entry is made as the page is answered and removed when
 // the page says it has loaded. A page that has just been answered may not be among the
 // browser's windows yet, so an entry of a page not found stands for one on its way for a while.
 const kLoading = 'marrowen:loading';
 const kOnItsWayMs = 30000;
 
-// The release's cache, opened once while the worker runs (a page asks for a dozen files at once).
-let opened = null;
-const keptFiles = () => {
-  opened ??= caches.open(kCache);
-  return opened;
+// A cache opened once while the worker runs (a page asks for a dozen files at once).
+const openedOnce = (name) => {
+  let opened = null;
+  return () => {
+    opened ??= caches.open(name);
+    return opened;
+  };
 };
+// The release's files, and the pages still loading.
+const keptFiles = openedOnce(kCache);
+const loadingList = openedOnce(kLoading);
+// The pages this worker gave their document to while it has run: their files are this
+// release's, with no need to look up their entries.
+const ownPages = new Set();
 
 // The files as addresses inside the worker's scope (the site's folder).
 const address = (file) => new URL(file, self.registration.scope).href;
@@ -57,6 +65,9 @@ async function fetchRelease() {
 // Where a page's entry is kept, by the browser's id of the page.
 const loadingEntry = (id) => address(`loading-page/${encodeURIComponent(id)}`);
 const loadingId = (url) => decodeURIComponent(url.slice(address('loading-page/').length));
+// A page's entry, {cache, since}, or null where there is none or it cannot be read.
+const readEntry = async (request) =>
+  (await (await loadingList()).match(request))?.json().catch(() => null) ?? null;
 
 // The pages still loading (or on their way), other than `except`: [{id, cache}]. The entries of
 // pages gone are dropped.
@@ -66,7 +77,7 @@ async function loadingPages(except) {
   for (const request of await loading.keys()) {
     const id = loadingId(request.url);
     if (id === except) continue;
-    const entry = await (await loading.match(request))?.json().catch(() => null);
+    const entry = await readEntry(request);
     const open = entry !== null && (await self.clients.get(id)) !== undefined;
     if (open || (entry !== null && Date.now() - entry.since < kOnItsWayMs)) {
       pages.push({id, cache: entry.cache});
@@ -114,17 +125,6 @@ self.addEventListener('message', (event) => {
   })());
 });
 
-// The pages this worker gave their document to while it has run: their files are this
-// release's, with no need to look up their entries.
-const ownPages = new Set();
-
-// The loading cache, opened once while the worker runs.
-let loadingOpened = null;
-const loadingList = () => {
-  loadingOpened ??= caches.open(kLoading);
-  return loadingOpened;
-};
-
 // The page itself, from this release, noted as loading. With a newer worker waiting or
 // installing, the note is written before the page is answered; without one, beside it (a worker
 // that begins to install now fetches and checks every file before it can take over, long after
@@ -151,8 +151,7 @@ async function answerFile(event) {
   const id = event.clientId;
   let cache = await keptFiles();
   if (id && !ownPages.has(id)) {
-    const entry = await (await loadingList()).match(loadingEntry(id));
-    const name = (await entry?.json().catch(() => null))?.cache;
+    const name = (await readEntry(loadingEntry(id)))?.cache;
     if (name && name !== kCache) cache = (await caches.has(name)) ? await caches.open(name) : null;
   }
   return (await cache?.match(event.request)) ?? fetch(event.request);
