@@ -1,7 +1,7 @@
 // How much of the screen a text takes: the 80-column width, the UTF-8 lead-byte test and the
 // display columns of a character (an East Asian wide or fullwidth character takes two columns, a
-// combining mark none, everything else one). Line limits count characters; the screen counts
-// columns.
+// combining mark or a format character such as a zero-width joiner none, everything else one).
+// Line limits count characters; the screen counts columns.
 #pragma once
 
 #include <algorithm>

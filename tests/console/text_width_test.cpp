@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ios>
 #include <string>
 
 namespace marrowen {
@@ -36,6 +38,41 @@ TEST(TextWidth, ColumnsAndCharactersOfMixedTexts) {
   for (const Case& c : cases) {
     EXPECT_EQ(text_columns(c.text), c.columns) << c.text;
     EXPECT_EQ(text_chars(c.text), c.chars) << c.text;
+  }
+}
+
+// One character of each kind the table sorts, with those a hand-kept table missed or got wrong.
+TEST(TextWidth, ColumnsOfEachKindOfCharacter) {
+  struct Case {
+    char32_t c;
+    int columns;
+  };
+  const Case cases[] = {
+      {U'\u00AD', 1},      // soft hyphen: shown as a hyphen
+      {U'\u0301', 0},      // combining acute accent
+      {U'\u0981', 0},      // Bengali candrabindu, a mark of the Basic Multilingual Plane
+      {U'\u0F71', 0},      // Tibetan vowel sign aa
+      {U'\u17B7', 0},      // Khmer vowel sign i
+      {U'\u0903', 1},      // Devanagari visarga: a spacing mark takes its column
+      {U'\u20DD', 0},      // combining enclosing circle
+      {U'\u200D', 0},      // zero-width joiner
+      {U'\u2066', 0},      // left-to-right isolate
+      {U'\U000E0041', 0},  // tag latin capital letter A
+      {U'\U000E0100', 0},  // variation selector 17
+      {U'\u0600', 1},      // Arabic number sign: a format character that is drawn
+      {U'\u1160', 1},      // Hangul jungseong filler
+      {U'\u3099', 0},      // combining kana voiced mark: a mark, though wide
+      {U'\u3042', 2},      // hiragana a
+      {U'\uFF21', 2},      // fullwidth A
+      {U'\uFF61', 1},      // halfwidth ideographic full stop
+      {U'\U0001F600', 2},  // grinning face
+      {U'\U0001F321', 1},  // thermometer: an emoji shown as text by default
+      {U'\U0002A6E0', 2},  // unassigned, in the plane of ideographs
+      {U'\U0003FFFD', 2},  // the end of plane 3
+      {U'\U0010FFFF', 1},  // the last code
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(char_columns(c.c), c.columns) << std::hex << static_cast<uint32_t>(c.c);
   }
 }
 
