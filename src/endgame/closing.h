@@ -9,7 +9,9 @@
 
 namespace marrowen {
 
-inline constexpr std::string_view kDownloadsAddress = "https://www.example.com/marrowen/downloads/";
+// Where the game's own documentation lies once the package is installed: the README there says
+// how the releases are made and installed.
+inline constexpr std::string_view kDownloadsAddress = "/usr/share/doc/marrowen/";
 
 void show_closing(GameState& state, Console& console);
 

@@ -51,11 +51,10 @@ void show_completion(GameState& state, Console& console) {
   console.end_line();
   console.end_line();
 
+  // The hall of fame has no address of its own, so no line gives one.
   console.set_colour(7);
   console.print_text(
       "Once they're verified, you will be immortalised in the marrowen hall of fame!");
-  console.end_line();
-  console.print_text(kHallOfFameAddress);
   console.end_line();
   console.end_line();
   console.end_line();

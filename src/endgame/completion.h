@@ -17,8 +17,6 @@ inline constexpr char kOtherTag = 'A';
 inline constexpr int kCompletionMultiplier = 37;
 inline constexpr int kCompletionBase = 1000;
 inline constexpr int kCompletionRange = 9000;
-inline constexpr std::string_view kHallOfFameAddress =
-    "https://www.example.com/marrowen/halloffame/";
 
 // The code for a game that ended at `level`, by a knight or not, with the random value r
 // (0 <= r < 1): prefix, level text, tag letter, number text.

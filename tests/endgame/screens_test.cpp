@@ -61,7 +61,6 @@ TEST(CompletionScreen, TheCupTheCodeAndOneDraw) {
       "follow the instructions you are given then to submit your name and codes.",
       "",
       "Once they're verified, you will be immortalised in the marrowen hall of fame!",
-      "https://www.example.com/marrowen/halloffame/",
       "",
       "",
       "Press RETURN",
@@ -73,7 +72,7 @@ TEST(CompletionScreen, TheCupTheCodeAndOneDraw) {
   EXPECT_EQ(rows[11].colour_of("M1Q"), 15);
   EXPECT_EQ(rows[13].colours[0], 12);
   EXPECT_EQ(rows[16].colours[0], 7);
-  EXPECT_EQ(rows[20].colours[0], 7);
+  EXPECT_EQ(rows[19].colours[0], 7);
 }
 
 TEST(ClosingScreen, TheSameForEveryEnd) {
@@ -88,7 +87,7 @@ TEST(ClosingScreen, TheSameForEveryEnd) {
   EXPECT_EQ(rows[2].colours[0], 3);
   EXPECT_EQ(lines[4], "Interested in more games?");
   EXPECT_EQ(rows[4].colours[0], 2);
-  EXPECT_EQ(lines[7], "https://www.example.com/marrowen/downloads/");
+  EXPECT_EQ(lines[7], "/usr/share/doc/marrowen/");
   for (size_t i = 9; i <= 11; ++i) {
     EXPECT_EQ(lines[i].substr(16, 2), "- ") << lines[i];
     EXPECT_EQ(rows[i].colours[0], 3);
