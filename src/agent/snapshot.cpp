@@ -44,7 +44,7 @@ void each_field(Fields& f, State& state, Record& record, Words& words) {
   f.number(state.foe);
   // Of the world tables only the rooms and the phoenix's row change in play; the rest stay as the
   // world data has them, and a restore keeps the ones loaded.
-  auto& phoenix = state.monsters[monster::kPhoenix];
+  auto& phoenix = state.phoenix;
   f.number(phoenix.hit_points);
   f.number(phoenix.weapon);
   f.number(phoenix.points);

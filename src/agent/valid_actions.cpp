@@ -264,7 +264,7 @@ void list_valid_actions(const GameState& state, const RandomSource& random,
   if (state.current_room != state.described_room) return;  // the game has ended
   const Room& room = state.here();
   const int monster = monster_here(state);
-  const std::string_view blocked = room.blocked_command;
+  const std::string_view blocked = state.here_text().blocked_command;
   // A monster that stops every line stops the empty one too: nothing differs.
   if (monster != 0 && blocked.empty()) return;
   const Moment m{state,

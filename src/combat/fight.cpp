@@ -56,7 +56,7 @@ std::string_view monster_blow_word_for(double weapon) { return blow_word(weapon)
 
 std::string_view choose_monster_blow_word(const GameState& state) {
   const int monster = row_or_zero(state.here().monster, kMonsterCount);
-  return monster_blow_word_for(state.monsters[static_cast<size_t>(monster)].weapon);
+  return monster_blow_word_for(state.monster_stats(monster).weapon);
 }
 
 FightState set_up_fight(const GameState& state, Console& console, int weapon) {
@@ -65,8 +65,9 @@ FightState set_up_fight(const GameState& state, Console& console, int weapon) {
   fight.weapon = row_or_zero(weapon, kItemCount);
   fight.strength = state.items[static_cast<size_t>(fight.weapon)].strength;
 
-  fight.foe_hp = state.monsters[static_cast<size_t>(fight.foe)].hit_points;
-  fight.foe_weapon = state.monsters[static_cast<size_t>(fight.foe)].weapon;
+  const MonsterStats foe = state.monster_stats(fight.foe);
+  fight.foe_hp = foe.hit_points;
+  fight.foe_weapon = foe.weapon;
   fight.monster_blow_word = choose_monster_blow_word(state);
   fight.kill_score = static_cast<float>(kill_score_of(state, fight.foe));
   fight.player_blow_word = player_blow_word_for(fight.strength);

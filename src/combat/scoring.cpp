@@ -34,7 +34,7 @@ bool next_level_reached(const GameState& state) {
 
 double kill_score_of(const GameState& state, int monster) {
   if (!is_row(monster, kMonsterCount)) return 0;
-  const Monster& row = state.monsters[static_cast<size_t>(monster)];
+  const MonsterStats row = state.monster_stats(monster);
   const double hp = row.hit_points;
   const double weapon = row.weapon;
   const double points = row.points;

@@ -79,13 +79,13 @@ void merlin_flashes(GameState& state, Console& console) {
 }
 
 // 5. The phoenix rises wherever its ashes lie in a room without a monster, stronger each time,
-// four times at most. The table row itself changes, so its kill score grows with it.
+// four times at most. Its numbers change with it, and so does its kill score.
 void phoenix_rises(GameState& state, Console& console) {
   Room& room = state.here();
   if (room.object != item::kAshes || room.monster != 0 || !(state.phoenix_rebirths < 4)) return;
   room.monster = monster::kPhoenix;
   say_in_colour(console, 10, "A phoenix rises from the ashes!!");
-  Monster& phoenix = state.monsters[monster::kPhoenix];
+  MonsterStats& phoenix = state.phoenix;
   phoenix.weapon = stored_sum(phoenix.weapon, 6.1);
   phoenix.hit_points = stored_sum(phoenix.hit_points, 95);
   state.phoenix_rebirths = stored_sum(state.phoenix_rebirths, 1);

@@ -85,10 +85,9 @@ void show_player_stats(GameState& state, Console& console) {
 void show_monster_stats(GameState& state, Console& console) {
   const int monster = monster_here(state);
   if (monster == 0) return;
-  const Monster& row = monster_row(state, monster);
-  console.print_text(row.name);
+  console.print_text(monster_row(state, monster).name);
   console.print_text(" has ");
-  console.print_number(row.hit_points);
+  console.print_number(state.monster_stats(monster).hit_points);
   console.print_text(" hit points and his weapon can ");
   console.print_text(choose_monster_blow_word(state));
   console.print_text(" you.");

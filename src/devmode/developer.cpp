@@ -98,7 +98,7 @@ void show_point_totals(GameState& state, Console& console) {
     double strength = 0;
     double worth = 0;
     if (room.monster > 0 && is_row(room.monster, kMonsterCount)) {
-      const Monster& m = state.monsters[static_cast<size_t>(to_index(room.monster))];
+      const MonsterStats m = state.monster_stats(static_cast<int>(to_index(room.monster)));
       const double weapon = m.weapon;
       strength = kHitPointWeight * static_cast<double>(m.hit_points) + weapon * weapon;
       worth = m.points;

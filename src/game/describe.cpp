@@ -45,7 +45,7 @@ void describe_room(GameState& state, Console& console) {
   }
 
   console.print_text("You are ");
-  console.print_text(room.description);
+  console.print_text(state.here_text().description);
   if (state.immortal) {
     console.print_text(" [");
     console.print_number(number);

@@ -15,18 +15,18 @@ int row_or_zero(double number, int count) {
   return is_row(number, count) ? static_cast<int>(to_index(number)) : 0;
 }
 
-Room& GameState::room(double number) {
-  return const_cast<Room&>(static_cast<const GameState&>(*this).room(number));
+namespace {
+size_t room_row(double number) {
+  if (!is_row(number, kRoomCount)) throw std::out_of_range("room number outside the map");
+  return static_cast<size_t>(to_index(number));
 }
+}  // namespace
 
-const Room& GameState::room(double number) const {
-  if (!is_row(number, kRoomCount)) {
-    throw std::out_of_range("room number outside the map");
-  }
-  return rooms[static_cast<size_t>(to_index(number))];
-}
+Room& PlayState::room(double number) { return rooms[room_row(number)]; }
+const Room& PlayState::room(double number) const { return rooms[room_row(number)]; }
+const RoomText& GameState::room_text(double number) const { return room_texts[room_row(number)]; }
 
-bool GameState::carries(double number) const {
+bool PlayState::carries(double number) const {
   return is_row(number, kItemCount) && carried[static_cast<size_t>(to_index(number))] == 1;
 }
 

@@ -1,7 +1,5 @@
-// Everything one game remembers: the player, the start-up settings, the world tables (whose room
-// fields and phoenix values change in play) and the working values of the commands. One
-// GameState lives from start-up to the end of the program and is passed by reference to the
-// rules; a test builds its own.
+// The state of a game, in two parts: the world as loaded, which never changes, and what changes
+// in play.
 #pragma once
 
 #include <array>
@@ -78,17 +76,27 @@ inline constexpr int kCreditYear = 2026;
 // before the end is noticed.
 enum class GameOver : unsigned char { kPlaying, kDied, kQuit };
 
-struct GameState {
+// What the world data gives: loaded once at start-up and only read from then on. Every game of
+// one program holds the same world, so a snapshot leaves it out.
+struct World {
   // The maker's name, spelt by the first values of the world data.
   std::string credit;
 
-  // The world tables; row 0 of each exists besides the loaded rows.
+  // The world tables; row 0 of each exists besides the loaded rows. The phoenix's row holds its
+  // first life; the lives it rises to are PlayState::phoenix.
   std::array<Item, kItemCount + 1> items{};
   std::array<Monster, kMonsterCount + 1> monsters{};
-  std::array<Room, kRoomCount + 1> rooms{};
+  std::array<RoomText, kRoomCount + 1> room_texts{};
   std::array<Notice, kNoticeRows + 1> notices{};
   std::array<float, kLevelCount + 1> level_thresholds{};
 
+  bool operator==(const World&) const = default;
+};
+
+// What changes in play, and nothing else: the player, what the rooms hold, the phoenix, and the
+// settings the player gave at start-up. A snapshot of a game is this part with the random
+// generator and the session's count of moves (agent/snapshot.cpp lists its fields one by one).
+struct PlayState {
   // The player.
   float current_room = 0;
   float described_room = 0;
@@ -108,13 +116,18 @@ struct GameState {
   float merlin_visits = 0;
   float phoenix_rebirths = 0;
 
-  // Start-up settings and the line being obeyed.
-  std::string player_name;
-  std::string scroll_answer;
-  std::string command;
-
   // The monster of the last KILL; the end sequence names it as the killer.
   float foe = 0;
+
+  // The rooms' exits, monsters, objects and features, as loaded and as play has changed them.
+  std::array<Room, kRoomCount + 1> rooms{};
+  // The phoenix's numbers in its present life.
+  MonsterStats phoenix;
+
+  // Start-up settings: the name (the developer's confirmation and the end of the game rewrite
+  // it) and the answer to the scrolling question.
+  std::string player_name;
+  std::string scroll_answer;
 
   // Lookups that turn a stored number into a row. The room number is checked by the callers
   // (the guards of the command chain keep it inside the map).
@@ -129,6 +142,28 @@ struct GameState {
 
   bool is_dead() const { return hit_points <= 0; }
   bool has_cup() const { return carried[item::kCup] == 1; }
+};
+
+// Everything one game remembers: the world, what changes in play, and the line being obeyed.
+// One GameState lives from start-up to the end of the program and is passed by reference to the
+// rules; a test builds its own. The two parts are bases rather than members so that the rules
+// read `state.items` and `state.hit_points` alike, whichever part holds them.
+struct GameState : World, PlayState {
+  // The line being obeyed; the command chain rewrites it for the stages after.
+  std::string command;
+
+  // What room `number` says (its description and the command its monster blocks); checked as
+  // room() is.
+  const RoomText& room_text(double number) const;
+  const RoomText& here_text() const { return room_text(current_room); }
+
+  // A monster's numbers as they stand now: the table's, but the phoenix's present life. The
+  // caller has checked the row.
+  MonsterStats monster_stats(int monster) const {
+    if (monster == monster::kPhoenix) return phoenix;
+    const Monster& row = monsters[static_cast<size_t>(monster)];
+    return {row.hit_points, row.weapon, row.points};
+  }
 };
 
 // Whether `number` is a row of a table with rows 0..count.

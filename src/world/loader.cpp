@@ -28,10 +28,14 @@ void load_world(WorldDataReader& reader, GameState& state, const LoadTrace& trac
     monster.weapon = reader.read_number();
     monster.points = reader.read_number();
   }
+  // The phoenix's first life; it grows from there as it rises.
+  const Monster& phoenix = state.monsters[monster::kPhoenix];
+  state.phoenix = {phoenix.hit_points, phoenix.weapon, phoenix.points};
   for (int i = 1; i <= kRoomCount; ++i) {
+    RoomText& text = state.room_texts[i];
+    text.description = reader.read_text();
+    text.blocked_command = reader.read_text();
     Room& room = state.rooms[i];
-    room.description = reader.read_text();
-    room.blocked_command = reader.read_text();
     for (int j = 1; j <= 7; ++j) {
       const float value = reader.read_number();
       if (j <= 4) {

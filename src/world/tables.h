@@ -19,12 +19,22 @@ struct Item {
   std::string name;
   float strength = 0;
   float kind = 0;  // 1 carried, 2 worn
+  bool operator==(const Item&) const = default;
 };
 
 struct Monster {
   std::string name;
   float hit_points = 0;
   float weapon = 0;  // the damage of a blow; its fraction marks fireballs and thefts
+  float points = 0;
+  bool operator==(const Monster&) const = default;
+};
+
+// A monster's three numbers, as a fight and the kill score read them. Of all the monsters only
+// the phoenix's change in play, each time it rises.
+struct MonsterStats {
+  float hit_points = 0;
+  float weapon = 0;
   float points = 0;
 };
 
@@ -44,9 +54,16 @@ inline constexpr int kFeatureUp = 22;
 inline constexpr int kFeatureDark = 33;
 inline constexpr int kFeatureUnderwater = 44;
 
-struct Room {
+// What a room says: fixed once the world is loaded.
+struct RoomText {
   std::string description;
   std::string blocked_command;
+  bool operator==(const RoomText&) const = default;
+};
+
+// What a room holds: the fields that change in play (an unlocked exit, a killed or summoned
+// monster, an object taken or dropped, a flooded room).
+struct Room {
   std::array<float, 5> exits{};
   float monster = 0;
   float object = 0;
@@ -58,6 +75,7 @@ struct Notice {
   std::string verb;
   std::string text;
   float value = 0;
+  bool operator==(const Notice&) const = default;
 };
 
 }  // namespace marrowen

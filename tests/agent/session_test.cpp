@@ -129,6 +129,34 @@ TEST(Session, SnapshotsHoldNothingOfTheStepBefore) {
   EXPECT_EQ(a.snapshot(), b.snapshot());
 }
 
+// What the world data gives is only read in play: a game that kills, unlocks, raises the phoenix
+// and uses every developer command leaves it as loaded, for the next game and for a snapshot,
+// which does not hold it.
+TEST(Session, PlayLeavesTheWorldAsLoaded) {
+  Session loaded;
+  loaded.reset(1);
+  Session session;
+  session.reset(9, "WABEK472");
+  for (const char* line : {"72", "OBJ", "GOTO 115", "KILL 22", "L", "U", "CREATE 12", "CALC",
+                           "GOTO 025", "UNLOCK", "E"}) {
+    session.step(line);
+  }
+  ASSERT_FALSE(session.done());
+  EXPECT_EQ(session.state().phoenix_rebirths, 1);
+  EXPECT_EQ(session.state().phoenix.hit_points, 160);
+  EXPECT_EQ(session.state().room(25).exits[kEast], 26);
+  EXPECT_TRUE(static_cast<const World&>(session.state()) ==
+              static_cast<const World&>(loaded.state()));
+  for (uint64_t seed = 1; seed <= 6; ++seed) {
+    Session walker;
+    walker.reset(seed, seed % 2 ? "AGENT" : "WABEK472");
+    play(walker, walk(seed, 300));
+    EXPECT_TRUE(static_cast<const World&>(walker.state()) ==
+                static_cast<const World&>(loaded.state()))
+        << "seed " << seed;
+  }
+}
+
 TEST(Session, RefusesBytesThatAreNoSnapshotAndStaysAsItWas) {
   Session session;
   session.reset(2);

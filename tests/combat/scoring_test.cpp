@@ -19,7 +19,7 @@ TEST(KillScore, ComesFromTheTableNumbersAsStored) {
   for (const auto& [monster, score] : cases) {
     EXPECT_EQ(kill_score_of(game.state, monster), score) << monster;
   }
-  game.state.monsters[monster::kPhoenix] = {"a phoenix", 160, 13.1f, -10};
+  game.state.phoenix = {160, 13.1f, -10};  // its second life
   EXPECT_EQ(kill_score_of(game.state, monster::kPhoenix), 108);
   EXPECT_EQ(kill_score_of(game.state, kMonsterCount + 1), 0);
   EXPECT_EQ(kill_score_of(game.state, -1), 0);

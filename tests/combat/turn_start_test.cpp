@@ -190,7 +190,7 @@ TEST(TurnStart, ThePhoenixRisesFromItsAshesFourTimesAtMost) {
     EXPECT_EQ(rows[0].colours.front(), 10);
     EXPECT_EQ(game.console.colour(), 10);
     game.printed();
-    const Monster& phoenix = game.state.monsters[monster::kPhoenix];
+    const MonsterStats& phoenix = game.state.phoenix;
     EXPECT_EQ(game.room(room::kPillarTop).monster, monster::kPhoenix);
     EXPECT_EQ(phoenix.hit_points, life.hit_points);
     EXPECT_FLOAT_EQ(phoenix.weapon, life.weapon);  // sums of floats, a few units off the literal

@@ -421,9 +421,10 @@ TEST_F(LoadedWorld, EveryRoomRowMatches) {
   ASSERT_EQ(std::size(kExpectedRooms), static_cast<size_t>(kRoomCount));
   for (const ExpectedRoom& want : kExpectedRooms) {
     SCOPED_TRACE(want.number);
+    const RoomText& text = state.room_texts[want.number];
+    EXPECT_EQ(text.description, want.description);
+    EXPECT_EQ(text.blocked_command, want.blocked);
     const Room& got = state.rooms[want.number];
-    EXPECT_EQ(got.description, want.description);
-    EXPECT_EQ(got.blocked_command, want.blocked);
     for (int d = 0; d < 4; ++d) EXPECT_EQ(got.exits[d + 1], want.exits[d]) << "exit " << d + 1;
     EXPECT_EQ(got.monster, want.monster);
     EXPECT_EQ(got.object, want.object);
