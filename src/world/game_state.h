@@ -62,8 +62,9 @@ inline constexpr int kGhost = 49;
 inline constexpr int kPhoenix = 51;
 }  // namespace monster
 
+// The build passes the version as a definition; installed headers have it in a header of its own.
 #ifndef MARROWEN_VERSION
-#error "MARROWEN_VERSION is set by the build from the project's version"
+#include "marrowen_version.h"
 #endif
 
 // What the screens call the game, its version as they print a number (a blank for the sign, the
