@@ -23,6 +23,8 @@ struct Request {
   std::string op_text;
   bool has_seed = false, has_action = false, has_snapshot = false, has_name = false,
        has_scrolling = false;
+  bool info = false;  // the answer carries the fields for a search
+  Changes changes = Changes::kAnswer;
   uint64_t seed = 0;
   std::string name;
   std::string scrolling;
@@ -60,7 +62,7 @@ class AgentLoop {
 
  private:
   bool read_request(std::string_view line);
-  void answer_observation(const Observation& observation);
+  void answer_observation(const Observation& observation, bool info);
 
   ByteSink& out_;
   Session session_;
@@ -75,6 +77,8 @@ bool AgentLoop::read_request(std::string_view line) {
   Request& r = request_;
   r.op = Request::Op::kNone;
   r.has_seed = r.has_action = r.has_snapshot = r.has_name = r.has_scrolling = false;
+  r.info = false;
+  r.changes = Changes::kAnswer;
   if (!reader_.start(line)) {
     answer_error(reader_.error());
     return false;
@@ -112,6 +116,19 @@ bool AgentLoop::read_request(std::string_view line) {
       if (!is_string) return wrong("\"scrolling\" must be a string");
       r.scrolling.assign(value.text);
       r.has_scrolling = true;
+    } else if (key == "changes") {
+      if (is_string && value.text == "answer") {
+        r.changes = Changes::kAnswer;
+      } else if (is_string && value.text == "state") {
+        r.changes = Changes::kState;
+      } else {
+        return wrong("\"changes\" must be \"answer\" or \"state\"");
+      }
+    } else if (key == "info") {
+      if (value.kind != JsonValue::Kind::kTrue && value.kind != JsonValue::Kind::kFalse) {
+        return wrong("\"info\" must be true or false");
+      }
+      r.info = value.kind == JsonValue::Kind::kTrue;
     } else if (key == "snapshot") {
       if (!is_string) return wrong("\"snapshot\" must be a base64 string");
       r.snapshot.assign(value.text);
@@ -130,7 +147,7 @@ bool AgentLoop::read_request(std::string_view line) {
   return true;
 }
 
-void AgentLoop::answer_observation(const Observation& o) {
+void AgentLoop::answer_observation(const Observation& o, bool info) {
   std::string& out = response_;
   out += "{\"observation\":";
   append_json_string(out, o.text);
@@ -148,7 +165,19 @@ void AgentLoop::answer_observation(const Observation& o) {
   append_json_number(out, static_cast<long long>(o.moves));
   out += o.done ? ",\"done\":true" : ",\"done\":false";
   out += o.won ? ",\"won\":true" : ",\"won\":false";
-  out += o.died ? ",\"died\":true}\n" : ",\"died\":false}\n";
+  out += o.died ? ",\"died\":true" : ",\"died\":false";
+  if (info) {
+    out += ",\"inventory\":[";
+    for (size_t i = 0; i < o.inventory.size(); ++i) {
+      if (i > 0) out += ',';
+      append_json_number(out, static_cast<long long>(o.inventory[i]));
+    }
+    out += "],\"state_key\":";
+    append_json_whole_number(out, o.state_key);
+    out += ",\"seed\":";
+    append_json_whole_number(out, o.seed);
+  }
+  out += "}\n";
 }
 
 void AgentLoop::answer(std::string_view line) {
@@ -159,9 +188,9 @@ void AgentLoop::answer(std::string_view line) {
       if (!r.has_action) return answer_error("a step needs an \"action\"");
       if (!session_.started()) return answer_error("no game yet: reset first");
       if (session_.done()) return answer_error("the game has ended: reset to play again");
-      return answer_observation(session_.step(r.action));
+      return answer_observation(session_.step(r.action), r.info);
     case Request::Op::kValidActions:
-      session_.valid_actions(actions_);
+      session_.valid_actions(actions_, r.changes);
       response_ += "{\"valid_actions\":[";
       for (size_t i = 0; i < actions_.size(); ++i) {
         if (i > 0) response_ += ',';
@@ -185,13 +214,14 @@ void AgentLoop::answer(std::string_view line) {
       const std::string_view name = r.has_name ? std::string_view(r.name) : "AGENT";
       const std::string_view scrolling = r.has_scrolling ? std::string_view(r.scrolling) : "Y";
       answer_observation(r.has_seed ? session_.reset(r.seed, name, scrolling)
-                                    : session_.reset_seeded_by_clock(name, scrolling));
+                                    : session_.reset_seeded_by_clock(name, scrolling),
+                         r.info);
     } else {
       if (!r.has_snapshot) return answer_error("a restore needs a \"snapshot\"");
       if (!decode_base64(r.snapshot, bytes_)) {
         return answer_error("not a snapshot of this game: it is not base64");
       }
-      answer_observation(session_.restore(bytes_));
+      answer_observation(session_.restore(bytes_), r.info);
     }
   } catch (const std::exception& error) {
     answer_error(error.what());

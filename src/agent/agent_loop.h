@@ -5,6 +5,11 @@
 //   {"op": "step", "action": "N"}
 //   {"op": "valid_actions"}   {"op": "snapshot"}   {"op": "restore", "snapshot": "<base64>"}
 //
+// A reset, a step or a restore with "info": true is answered with the fields for a search
+// besides the observation's ("inventory", "state_key", "seed"); valid_actions with
+// "changes": "state" lists only the actions that change the state, "answer" (the default) those
+// that change the answer.
+//
 // A bad request is answered {"error": "..."} and the session goes on. The responses are written
 // out before every read that would wait, so a program that waits for each answer gets it at once
 // and requests written ahead are answered in large writes. The end of the input ends the loop.

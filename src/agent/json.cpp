@@ -322,19 +322,31 @@ void append_json_string(std::string& out, std::string_view text) {
   out.resize(static_cast<size_t>(p - out.data()));
 }
 
-void append_json_number(std::string& out, long long value) {
+namespace {
+
+void append_digits(std::string& out, bool negative, unsigned long long v) {
   char digits[24];
   char* end = digits + sizeof digits;
   char* p = end;
-  const bool negative = value < 0;
-  unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value)
-                                  : static_cast<unsigned long long>(value);
   do {
     *--p = static_cast<char>('0' + v % 10);
     v /= 10;
   } while (v != 0);
   if (negative) *--p = '-';
   out.append(p, static_cast<size_t>(end - p));
+}
+
+}  // namespace
+
+void append_json_number(std::string& out, long long value) {
+  const bool negative = value < 0;
+  append_digits(out, negative,
+                negative ? 0ULL - static_cast<unsigned long long>(value)
+                         : static_cast<unsigned long long>(value));
+}
+
+void append_json_whole_number(std::string& out, uint64_t value) {
+  append_digits(out, false, value);
 }
 
 void append_json_number(std::string& out, float value) {

@@ -53,5 +53,7 @@ void append_json_string(std::string& out, std::string_view text);
 // point or an exponent).
 void append_json_number(std::string& out, float value);
 void append_json_number(std::string& out, long long value);
+// A whole number from 0 to 2^64-1, as json_whole_number reads it.
+void append_json_whole_number(std::string& out, uint64_t value);
 
 }  // namespace marrowen

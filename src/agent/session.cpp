@@ -61,6 +61,12 @@ struct Session::Game {
     observation.done = record.done;
     observation.won = record.won;
     observation.died = record.died;
+    observation.inventory.clear();
+    for (int i = 1; i <= kItemCount; ++i) {
+      if (state.carried[static_cast<size_t>(i)] == 1) observation.inventory.push_back(i);
+    }
+    observation.state_key = state_keys.key(state, record);
+    observation.seed = seed;
   }
 
   // The rest of a turn once a line has been obeyed (or the game has opened): the description
@@ -84,7 +90,7 @@ struct Session::Game {
     terminal.flush();
   }
 
-  void open(std::optional<uint64_t> seed, std::string_view name, std::string_view scrolling) {
+  void open(std::optional<uint64_t> given_seed, std::string_view name, std::string_view scrolling) {
     keep_typed(name, typed);
     if (first_field_view(typed).empty()) {
       throw std::invalid_argument("the name is empty: the game would ask for it again");
@@ -98,6 +104,7 @@ struct Session::Game {
     console.clear_screen();
     observation.text.clear();
     GameOptions game_options;
+    seed = given_seed ? *given_seed : seed_from_clock(clock);
     game_options.seed = seed;
     open_game(state, console, game_options);
     started = true;
@@ -118,7 +125,9 @@ struct Session::Game {
   Console console{terminal, clock, random};
   GameState state;
   SessionRecord record;
+  StateKeys state_keys;
   bool started = false;
+  uint64_t seed = 0;  // of the game the last reset began
   std::string typed;  // the line being obeyed, as the game keeps it
 };
 
@@ -157,16 +166,16 @@ const Observation& Session::step(std::string_view line) {
   return g.observation;
 }
 
-std::vector<std::string_view> Session::valid_actions() const {
+std::vector<std::string_view> Session::valid_actions(Changes changes) const {
   std::vector<std::string_view> actions;
-  valid_actions(actions);
+  valid_actions(actions, changes);
   return actions;
 }
 
-void Session::valid_actions(std::vector<std::string_view>& out) const {
+void Session::valid_actions(std::vector<std::string_view>& out, Changes changes) const {
   out.clear();
   if (!game_->started || game_->record.done) return;
-  list_valid_actions(game_->state, game_->random, out);
+  list_valid_actions(game_->state, game_->random, out, changes);
 }
 
 std::string Session::snapshot() const {

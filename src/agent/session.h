@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "agent/valid_actions.h"
 #include "platform/clock.h"
 #include "platform/score_file_system.h"
 #include "world/game_state.h"
@@ -38,6 +39,17 @@ struct Observation {
   int room = 0;
   long moves = 0;  // command lines since reset
   bool done = false, won = false, died = false;
+
+  // For a search. The numbers of the items carried (1 to 40), in increasing order.
+  std::vector<int> inventory;
+  // A digest of the game's state without the random generator and the move count: equal for
+  // equal states, whatever lines and however many moves led there, and for different states equal
+  // only by a chance of about one in 2^64; the same on every platform. For novelty counts and
+  // transposition tables; a snapshot, not the key, is what brings a state back.
+  uint64_t state_key = 0;
+  // The seed of this game (the one `marrowen --seed N` replays it with), also of a game seeded
+  // from the clock. A snapshot does not hold it: after a restore it is the last reset's.
+  uint64_t seed = 0;
 };
 
 class Session {
@@ -75,9 +87,11 @@ class Session {
   const Observation& step(std::string_view line);
 
   // The commands that would change the game from here, in the candidates' order; empty once the
-  // game has ended. The views point into static text.
-  std::vector<std::string_view> valid_actions() const;
-  void valid_actions(std::vector<std::string_view>& out) const;
+  // game has ended. Changes::kAnswer lists those that change what the step answers (its text, a
+  // figure or the state), Changes::kState only those that change the state itself (the
+  // snapshot). The views point into static text.
+  std::vector<std::string_view> valid_actions(Changes changes = Changes::kAnswer) const;
+  void valid_actions(std::vector<std::string_view>& out, Changes changes = Changes::kAnswer) const;
 
   // The game's state as bytes, the same on every platform (also of an ended game).
   std::string snapshot() const;

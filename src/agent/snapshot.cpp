@@ -1,5 +1,6 @@
 #include "agent/snapshot.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -185,6 +186,63 @@ struct Reader {
   }
 };
 
+// The words of a state key: every field as a 32-bit word but the generator's words and the move
+// count (the two fields written as words), then the two texts, four characters a word.
+struct KeyWords {
+  uint32_t* p;
+  void number(float f) { *p++ = float_bits(f); }
+  template <class T>
+  void word(T) {}
+  template <class T>
+  void small(T v) {
+    *p++ = static_cast<uint32_t>(v);
+  }
+  void flag(bool b) { *p++ = b ? 1 : 0; }
+};
+
+struct KeyWordCounter {
+  size_t count = 0;
+  void number(float) { ++count; }
+  template <class T>
+  void word(T) {}
+  template <class T>
+  void small(T) {
+    ++count;
+  }
+  void flag(bool) { ++count; }
+};
+
+size_t fixed_key_words() {
+  static const size_t words = [] {
+    KeyWordCounter counter;
+    const GameState state;
+    const SessionRecord record;
+    const RandomSource::State no_words{};
+    each_field(counter, state, record, no_words);
+    return counter.count;
+  }();
+  return words;
+}
+
+void put_key_text(std::vector<uint32_t>& words, size_t& at, std::string_view text) {
+  words[at++] = static_cast<uint32_t>(text.size());
+  for (size_t i = 0; i < text.size(); i += 4) {
+    uint32_t packed = 0;
+    for (size_t k = 0; k < 4 && i + k < text.size(); ++k) {
+      packed |= static_cast<uint32_t>(static_cast<unsigned char>(text[i + k])) << (8 * k);
+    }
+    words[at++] = packed;
+  }
+}
+
+constexpr uint64_t mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdU;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53U;
+  return h ^ (h >> 33);
+}
+
 [[noreturn]] void refuse(const std::string& why) {
   throw std::invalid_argument("not a snapshot of this game: " + why);
 }
@@ -207,6 +265,62 @@ void write_snapshot(const GameState& state, const RandomSource& random, const Se
   each_field(writer, state, record, words);
   writer.text(state.player_name);
   writer.text(state.scroll_answer);
+}
+
+uint64_t StateKeys::key(const GameState& state, const SessionRecord& record) {
+  const size_t fixed = fixed_key_words();
+  const size_t size =
+      fixed + 2 + (state.player_name.size() + 3) / 4 + (state.scroll_answer.size() + 3) / 4;
+  words_.resize((size + kBlockWords - 1) / kBlockWords * kBlockWords);
+  KeyWords writer{words_.data()};
+  const RandomSource::State no_words{};
+  each_field(writer, state, record, no_words);
+  size_t at = fixed;
+  put_key_text(words_, at, state.player_name);
+  put_key_text(words_, at, state.scroll_answer);
+  std::fill(words_.begin() + static_cast<std::ptrdiff_t>(at), words_.end(), 0);
+
+  // The key is the sum of the blocks' digests, each made with its block's place: a block that
+  // equals the last key's block keeps its digest.
+  const size_t blocks = words_.size() / kBlockWords;
+  if (last_words_.size() != words_.size()) {
+    last_words_.assign(words_.size(), 0);
+    block_digests_.assign(blocks, 0);
+    sum_ = 0;
+    for (size_t b = 0; b < blocks; ++b) {
+      block_digests_[b] = block_digest(b);
+      sum_ += block_digests_[b];
+    }
+  } else {
+    for (size_t b = 0; b < blocks; ++b) {
+      const uint32_t* block = words_.data() + b * kBlockWords;
+      if (std::memcmp(block, last_words_.data() + b * kBlockWords, kBlockWords * 4) == 0) continue;
+      const uint64_t digest = block_digest(b);
+      sum_ += digest - block_digests_[b];
+      block_digests_[b] = digest;
+    }
+  }
+  words_.swap(last_words_);
+  return mix(sum_ ^ mix(size));
+}
+
+uint64_t StateKeys::block_digest(size_t block) const {
+  const uint32_t* w = words_.data() + block * kBlockWords;
+  // Four lanes of two words each, so that the multiplications run side by side.
+  uint64_t lanes[4] = {mix(block + 1), mix(block + 2), mix(block + 3), mix(block + 4)};
+  for (size_t i = 0; i < kBlockWords; i += 8) {
+    for (size_t k = 0; k < 4; ++k) {
+      const uint64_t pair = w[i + 2 * k] | static_cast<uint64_t>(w[i + 2 * k + 1]) << 32;
+      lanes[k] = (lanes[k] ^ pair) * 0x9fb21c651e98df25U;
+      lanes[k] ^= lanes[k] >> 32;
+    }
+  }
+  return mix(lanes[0] + mix(lanes[1] + mix(lanes[2] + mix(lanes[3]))));
+}
+
+uint64_t state_key(const GameState& state, const SessionRecord& record) {
+  StateKeys keys;
+  return keys.key(state, record);
 }
 
 void read_snapshot(std::string_view bytes, GameState& state, RandomSource& random,

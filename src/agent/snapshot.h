@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/random.h"
 #include "world/game_state.h"
@@ -24,6 +25,28 @@ struct SessionRecord {
 // Replaces `out` with the snapshot of `state`, `random` and `record`.
 void write_snapshot(const GameState& state, const RandomSource& random, const SessionRecord& record,
                     std::string& out);
+
+// A digest of the state that a snapshot holds, leaving out the random generator and the count of
+// moves: equal for equal states (so for two games that have reached the same place by other
+// lines or at other times), and different for different states but by a chance of about one in
+// 2^64. The same on every platform and in every build of one version.
+uint64_t state_key(const GameState& state, const SessionRecord& record);
+
+// The state keys of one game after another, each worked out at little more than the cost of what
+// changed since the last: the parts of the state that are as they were keep their digests.
+class StateKeys {
+ public:
+  uint64_t key(const GameState& state, const SessionRecord& record);
+
+ private:
+  static constexpr size_t kBlockWords = 16;
+  uint64_t block_digest(size_t block) const;
+
+  std::vector<uint32_t> words_;       // the state's fields, a word each, in blocks
+  std::vector<uint32_t> last_words_;  // those of the last key
+  std::vector<uint64_t> block_digests_;
+  uint64_t sum_ = 0;
+};
 
 // Checks `bytes` whole, then sets the parts of `state` that a snapshot holds, the generator and
 // `record` from it. Throws std::invalid_argument, saying why, for bytes that are no snapshot or

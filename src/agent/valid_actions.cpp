@@ -42,6 +42,10 @@ constexpr Text spell(std::string_view word, int number = 0) {
   return text;
 }
 
+// What a candidate's step changes, compared with the empty line's: nothing, the answer alone, or
+// the state (and so the answer).
+enum Change : unsigned char { kNone, kAnswer, kState };
+
 // The messages of the guards that a line's stay in a room sets off, as bits.
 enum Said : unsigned {
   kOffTheMap = 1,
@@ -93,60 +97,71 @@ float settled(const Moment& m, const Landing& landing) {
   return m.marker_undoes ? m.state.described_room : landing.room;
 }
 
-// A move to `room`: valid when the guards say something else than they say to the empty line,
-// or leave the player somewhere else.
-bool move_counts(const Moment& m, float room) {
-  if (room == m.state.current_room) return false;  // a wall
+// A move to `room` changes the state when it leaves the player somewhere else than the empty line
+// does (the hit points then differ only with the room), and the answer when the guards say
+// something else than they say to the empty line.
+Change move_counts(const Moment& m, float room) {
+  if (room == m.state.current_room) return kNone;  // a wall
   const Landing landing = land(m.state, room);
-  return landing.said != m.stay.said || settled(m, landing) != settled(m, m.stay);
+  if (settled(m, landing) != settled(m, m.stay)) return kState;
+  return landing.said != m.stay.said ? kAnswer : kNone;
 }
 
 template <int Direction>
-bool goes(const Moment& m, std::string_view, int) {
+Change goes(const Moment& m, std::string_view, int) {
   return move_counts(m, m.room.exits[Direction]);
 }
 
 // Up, where the room has a way up; in immortal mode U also floods the room the line ends in,
 // which changes the room unless it is underwater already.
-bool goes_up(const Moment& m, std::string_view, int) {
+Change goes_up(const Moment& m, std::string_view, int) {
   const bool way_up = has_way_up(m.state);
   const float above = stored_sum(m.state.current_room, 1);
-  if (way_up && move_counts(m, above)) return true;
-  if (!m.state.immortal) return false;
+  const Change move = way_up ? move_counts(m, above) : kNone;
+  if (move == kState || !m.state.immortal) return move;
   const float ends_in = way_up ? settled(m, land(m.state, above)) : settled(m, m.stay);
-  return m.state.room(ends_in).feature != kFeatureUnderwater;
+  return m.state.room(ends_in).feature != kFeatureUnderwater ? kState : move;
 }
 
-// SC and HELP always print. L always forces a description (or the end sequence); under a
-// developer name not yet confirmed the developer step then puts the player into room 0, which
-// changes the state as well.
-bool always(const Moment&, std::string_view, int) { return true; }
+// SC and HELP always print, and only print.
+Change prints(const Moment&, std::string_view, int) { return kAnswer; }
 
-bool takes_object(const Moment& m, std::string_view, int) {
-  // Refused or picked up, either says so.
-  return m.room.object != 0 && is_row(m.room.object, kItemCount);
+// L always forces a description, whose turn-start events draw from the random generator at
+// least once (Merlin's chance of a visit), or the end sequence; under a developer name not yet
+// confirmed the developer step puts the player into room 0 besides.
+Change describes(const Moment&, std::string_view, int) { return kState; }
+
+// Refused (which only says so) or picked up.
+Change takes_object(const Moment& m, std::string_view, int) {
+  if (m.room.object > 0 && m.state.carries(m.room.object)) return kAnswer;
+  return m.room.object != 0 && is_row(m.room.object, kItemCount) ? kState : kNone;
 }
 
 // READ and TALK are answered by the notice test that every line goes through.
-bool never(const Moment&, std::string_view, int) { return false; }
+Change never(const Moment&, std::string_view, int) { return kNone; }
 
-bool unlocks(const Moment& m, std::string_view, int) {
+// The door of the spiral keyhole keeps its key and opens again and again, with its message and
+// no change once it is open.
+Change unlocks(const Moment& m, std::string_view, int) {
   for (int lock = 1; lock <= kLockCount; ++lock) {
-    if (lock_opens_here(m.state, lock)) return true;
+    if (lock_opens_here(m.state, lock))
+      return opening_changes_state(m.state, lock) ? kState : kAnswer;
   }
-  return false;
+  return kNone;
 }
 
-bool eats_seaweed(const Moment& m, std::string_view, int) {
-  return m.state.carries(item::kSeaweed);
+Change eats_seaweed(const Moment& m, std::string_view, int) {
+  return m.state.carries(item::kSeaweed) ? kState : kNone;
 }
 
-bool monster_present(const Moment& m, std::string_view, int) { return m.monster != 0; }
+Change consider_monster(const Moment& m, std::string_view, int) {
+  return m.monster != 0 ? kAnswer : kNone;
+}
 
 // REC moves the player to room 1 after the guards, unless the empty line gets him there too or
 // the developer step puts him back.
-bool returns_to_merlin(const Moment& m, std::string_view, int) {
-  return !m.marker_undoes && m.stay.room != 1;
+Change returns_to_merlin(const Moment& m, std::string_view, int) {
+  return !m.marker_undoes && m.stay.room != 1 ? kState : kNone;
 }
 
 // The hit points after the empty line's command pass, which the death check reads: the underwater
@@ -166,32 +181,38 @@ float hit_points_after_line(const Moment& m) {
 }
 
 // QUIT counts only while the player is playing when the command finishes, after the death check.
-bool quits(const Moment& m, std::string_view, int) {
-  if (m.state.game_over == GameOver::kQuit) return false;
-  return hit_points_after_line(m) > 0;
+Change quits(const Moment& m, std::string_view, int) {
+  if (m.state.game_over == GameOver::kQuit) return kNone;
+  return hit_points_after_line(m) > 0 ? kState : kNone;
 }
 
-bool drops(const Moment& m, std::string_view, int item) {
-  return m.room.object == 0 && m.state.carries(item);
+Change drops(const Moment& m, std::string_view, int item) {
+  return m.room.object == 0 && m.state.carries(item) ? kState : kNone;
 }
 
-bool attacks(const Moment& m, std::string_view, int weapon) {
-  return m.monster != 0 && m.state.carries(weapon);
+// A fight draws from the random generator at every tick; a weapon too weak to fight with costs
+// the player a hit point.
+Change attacks(const Moment& m, std::string_view, int weapon) {
+  return m.monster != 0 && m.state.carries(weapon) ? kState : kNone;
 }
 
-bool examines(const Moment&, std::string_view, int item) { return item > 0 && item <= kItemCount; }
-
-// Refused before a monster; otherwise the scroll of that colour must be carried.
-bool recites(const Moment& m, std::string_view line, int) {
-  return m.monster != 0 || can_recite(m.state, line);
+Change examines(const Moment&, std::string_view, int item) {
+  return item > 0 && item <= kItemCount ? kAnswer : kNone;
 }
 
-using Test = bool (*)(const Moment&, std::string_view, int);
+// Refused before a monster, which only says so; otherwise the scroll of that colour must be
+// carried, and is used up.
+Change recites(const Moment& m, std::string_view line, int) {
+  if (m.monster != 0) return kAnswer;
+  return can_recite(m.state, line) ? kState : kNone;
+}
+
+using Test = Change (*)(const Moment&, std::string_view, int);
 
 struct Candidate {
   Text text;
-  Test valid;  // besides the monster's block and the notice, which every line meets
-  int number;  // the item number of DROP, KILL and EX
+  Test changes;  // besides the monster's block and the notice, which every line meets
+  int number;    // the item number of DROP, KILL and EX
 };
 
 constexpr std::array<Candidate, kCandidateActionCount> make_candidates() {
@@ -203,16 +224,16 @@ constexpr std::array<Candidate, kCandidateActionCount> make_candidates() {
       {"W", goes<kWest>},
       {"E", goes<kEast>},
       {"U", goes_up},
-      {"L", always},
+      {"L", describes},
       {"GET", takes_object},
       {"READ", never},
       {"TALK", never},
       {"UNLOCK", unlocks},
       {"EAT", eats_seaweed},
-      {"SC", always},
-      {"CON", monster_present},
+      {"SC", prints},
+      {"CON", consider_monster},
       {"REC", returns_to_merlin},
-      {"HELP", always},
+      {"HELP", prints},
       {"QUIT", quits},
   }};
   for (const auto& [word, test] : kWords) rows[n++] = {spell(word), test, 0};
@@ -259,7 +280,7 @@ bool addresses_notice(const Moment& m, std::string_view line) {
 const std::array<std::string_view, kCandidateActionCount>& candidate_actions() { return kViews; }
 
 void list_valid_actions(const GameState& state, const RandomSource& random,
-                        std::vector<std::string_view>& out) {
+                        std::vector<std::string_view>& out, Changes changes) {
   out.clear();
   if (state.current_room != state.described_room) return;  // the game has ended
   const Room& room = state.here();
@@ -274,12 +295,17 @@ void list_valid_actions(const GameState& state, const RandomSource& random,
                  notice_verb(state, room),
                  state.immortal && state.player_name != kDeveloperMarkerName,
                  land(state, state.current_room)};
+  const Change wanted = changes == Changes::kState ? kState : kAnswer;
   for (size_t i = 0; i < kCandidates.size(); ++i) {
     const Candidate& c = kCandidates[i];
     const std::string_view line = kViews[i];
-    const bool valid = (monster != 0 && line_begins(line, blocked)) || addresses_notice(m, line) ||
-                       c.valid(m, line, c.number);
-    if (valid) out.push_back(line);
+    // A line that the monster stops says so and goes on as the empty line.
+    Change change = kAnswer;
+    if (monster == 0 || !line_begins(line, blocked)) {
+      change = c.changes(m, line, c.number);
+      if (change == kNone && addresses_notice(m, line)) change = kAnswer;
+    }
+    if (change >= wanted) out.push_back(line);
   }
 }
 

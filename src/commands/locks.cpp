@@ -43,6 +43,15 @@ bool lock_opens_here(const GameState& state, int number) {
   return state.carries(lock.key) && state.current_room == lock.room;
 }
 
+bool opening_changes_state(const GameState& state, int number) {
+  if (number < 1 || number > kLockCount) return false;
+  const Lock& lock = kLocks[static_cast<size_t>(number - 1)];
+  const Room& room = state.rooms[static_cast<size_t>(lock.room)];
+  return lock.uses_up_key ||
+         (lock.exit != 0 && room.exits[static_cast<size_t>(lock.exit)] != lock.leads_to) ||
+         (lock.item != 0 && room.object != lock.item);
+}
+
 void open_lock(GameState& state, Console& console, int number) {
   if (!lock_opens_here(state, number)) return;
   const Lock& lock = kLocks[static_cast<size_t>(number - 1)];

@@ -13,6 +13,11 @@ inline constexpr int kLockCount = 9;
 // Whether lock `number` (1..9) would open now: the player stands in its room with its key.
 bool lock_opens_here(const GameState& state, int number);
 
+// Whether opening lock `number` now (lock_opens_here() holds) would change the game: it uses up
+// its key, or writes into the room table what is not there yet. The spiral door keeps its key,
+// and once open only says so again.
+bool opening_changes_state(const GameState& state, int number);
+
 // Opens lock `number` (1..9) when lock_opens_here(); otherwise nothing happens and nothing is
 // said. The caller has matched UNLOCK.
 void open_lock(GameState& state, Console& console, int number);

@@ -129,14 +129,13 @@ int start_game(GameState& state, Console& console, const GameOptions& options) {
   }
 }
 
+uint64_t seed_from_clock(Clock& clock) {
+  return static_cast<uint64_t>(clock.seconds_since_midnight() * 1e6);
+}
+
 void open_game(GameState& state, Console& console, const GameOptions& options) {
   // 1. Seed the random numbers.
-  if (options.seed) {
-    console.random().seed_with(*options.seed);
-  } else {
-    const double now = console.clock().seconds_since_midnight();
-    console.random().seed_with(static_cast<uint64_t>(now * 1e6));
-  }
+  console.random().seed_with(options.seed ? *options.seed : seed_from_clock(console.clock()));
   // 2-4. Colour and the credit text.
   console.set_colour(7);
   WorldDataReader reader(world_data_text());

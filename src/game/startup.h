@@ -28,6 +28,9 @@ int start_game(Console& console, const GameOptions& options);
 // The same game on a state the caller owns, for tests that look at the state afterwards.
 int start_game(GameState& state, Console& console, const GameOptions& options);
 
+// The seed of a game started without one: the time of day, in microseconds since midnight.
+uint64_t seed_from_clock(Clock& clock);
+
 // Start-up on a state the caller owns, up to the first description: the random numbers seeded,
 // the title screens shown and answered, the world loaded. start_game then enters the turn loop.
 // Throws EndOfInput when the input ends during start-up.

@@ -45,6 +45,10 @@ class CountingSink : public ByteSink {
   int writes = 0;
 };
 
+bool ends_with(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
 std::string answers(std::string_view requests, size_t piece = 1 << 16) {
   PieceSource in(requests, piece);
   CountingSink out;
@@ -100,6 +104,57 @@ TEST(AgentLoop, FramesRequestsAndWritesBeforeEachWait) {
   run_agent_loop(apart, twice, Session::Options());
   EXPECT_EQ(twice.writes, 2);
   EXPECT_EQ(twice.text, once.text);
+}
+
+// The fields for a search only when asked for, and the state-changing valid actions, as the
+// session gives them.
+TEST(AgentLoop, AnswersTheSearchFieldsAndBothKindsOfValidActionsWhenAsked) {
+  Session session;
+  const uint64_t start_key = session.reset(4).state_key;
+  const uint64_t got_key = session.step("GET").state_key;
+  auto listed = [&session](Changes changes) {
+    std::string json = R"({"valid_actions":[)";
+    for (const std::string_view action : session.valid_actions(changes)) {
+      json += (json.back() == '[' ? "\"" : ",\"") + std::string(action) + "\"";
+    }
+    return json + "]}\n";
+  };
+
+  const std::string replies = answers(R"({"op":"reset","seed":4,"info":true})"
+                                      "\n"
+                                      R"({"op":"step","action":"GET","info":true})"
+                                      "\n"
+                                      R"({"op":"valid_actions","changes":"state"})"
+                                      "\n"
+                                      R"({"op":"valid_actions","changes":"answer"})"
+                                      "\n"
+                                      R"({"op":"step","action":"SC","info":false})"
+                                      "\n"
+                                      R"({"op":"valid_actions","changes":"all"})"
+                                      "\n"
+                                      R"({"op":"step","action":"SC","info":1})"
+                                      "\n");
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < replies.size();) {
+    const size_t end = replies.find('\n', at);
+    lines.push_back(replies.substr(at, end - at + 1));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 7u) << replies;
+  EXPECT_TRUE(ends_with(lines[0], R"("died":false,"inventory":[],"state_key":)" +
+                                      std::to_string(start_key) + ",\"seed\":4}\n"))
+      << lines[0];
+  EXPECT_TRUE(ends_with(
+      lines[1], R"("inventory":[9],"state_key":)" + std::to_string(got_key) + ",\"seed\":4}\n"))
+      << lines[1];
+  EXPECT_EQ(lines[2], listed(Changes::kState));
+  EXPECT_EQ(lines[3], listed(Changes::kAnswer));
+  EXPECT_NE(lines[2], lines[3]);
+  EXPECT_TRUE(ends_with(lines[4], "\"died\":false}\n")) << lines[4];
+  EXPECT_EQ(lines[5], R"({"error":"\"changes\" must be \"answer\" or \"state\""})"
+                      "\n");
+  EXPECT_EQ(lines[6], R"({"error":"\"info\" must be true or false"})"
+                      "\n");
 }
 
 TEST(AgentJson, ReadsMembersOfOneObject) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "agent/valid_actions.h"
+#include "console/random.h"
 
 namespace marrowen::testing {
 namespace {
@@ -155,6 +156,54 @@ TEST(Session, PlayLeavesTheWorldAsLoaded) {
                 static_cast<const World&>(loaded.state()))
         << "seed " << seed;
   }
+}
+
+// A clock that stands at one time of day.
+class StoppedClock : public Clock {
+ public:
+  explicit StoppedClock(double seconds) : seconds_(seconds) {}
+  double seconds_since_midnight() override { return seconds_; }
+  Date today() override { return {}; }
+
+ private:
+  double seconds_;
+};
+
+TEST(Session, TellsASearchWhatIsCarriedTheStateKeyAndTheSeed) {
+  Session session;
+  const Observation& start = session.reset(5);
+  EXPECT_TRUE(start.inventory.empty());
+  EXPECT_EQ(start.seed, 5u);
+  const uint64_t key = start.state_key;
+  const std::string snapshot = session.snapshot();
+  // Lines that only print leave the state and its key as they were; the move count differs. L
+  // draws Merlin's chance of a visit: the generator moves on, the key stays.
+  EXPECT_EQ(session.step("SC").state_key, key);
+  EXPECT_EQ(session.step("EX 9").state_key, key);
+  const RandomSource::State before_look = session.random().generator_state();
+  EXPECT_EQ(session.step("L").state_key, key);
+  EXPECT_NE(session.random().generator_state(), before_look);
+  // Another state, another key; carried items in their order, the axe of the courtyard first.
+  const Observation& got = session.step("GET");
+  EXPECT_EQ(got.inventory, std::vector<int>{item::kAxe});
+  EXPECT_NE(got.state_key, key);
+  EXPECT_EQ(session.restore(snapshot).state_key, key);
+  EXPECT_EQ(session.restore(snapshot).seed, 5u);
+  Session other;
+  EXPECT_EQ(other.reset(5).state_key, key);
+  EXPECT_NE(other.reset(5, "BOB").state_key, key);  // the name is part of the state
+  // A game seeded from the clock tells the seed that replays it.
+  StoppedClock clock(3723.25);
+  Session::Options options;
+  options.clock = &clock;
+  Session clocked(options);
+  const Observation& by_clock = clocked.reset_seeded_by_clock();
+  EXPECT_EQ(by_clock.seed, 3723250000u);
+  const std::string text = by_clock.text;
+  const std::string after = clocked.step("N").text;
+  Session replay;
+  EXPECT_EQ(replay.reset(3723250000u).text, text);
+  EXPECT_EQ(replay.step("N").text, after);
 }
 
 TEST(Session, RefusesBytesThatAreNoSnapshotAndStaysAsItWas) {

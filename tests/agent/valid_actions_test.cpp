@@ -1,6 +1,7 @@
 // The valid actions are worked out from the rules; the oracle plays them. From a snapshot it
 // steps the empty line, and then each candidate, going back to the snapshot after each, and counts
-// a candidate valid when its observation or the snapshot after it differs from the empty line's.
+// a candidate valid when its observation or the snapshot after it differs from the empty line's,
+// and changing the state when the snapshot does.
 // The two must agree in every state reached: on random walks of many seeds (a player, and the
 // developer's immortal mode, which can go anywhere, flood rooms, take everything and create
 // monsters), and along scripted games that reach the rare corners.
@@ -29,22 +30,28 @@ bool same_observation(const Observation& a, const Observation& b) {
          a.done == b.done && a.won == b.won && a.died == b.died;
 }
 
+// What the oracle finds: the candidates that change the answer, and those that change the state.
+struct Played {
+  Actions answer;
+  Actions state;
+};
+
 // Plays every candidate from the session's present state and leaves the session there.
-Actions oracle(Session& session) {
-  Actions valid;
-  if (session.done()) return valid;
+Played oracle(Session& session) {
+  Played played;
+  if (session.done()) return played;
   const std::string start = session.snapshot();
   const Observation empty = session.step("");
   const std::string after_empty = session.snapshot();
   for (const std::string_view candidate : candidate_actions()) {
     session.restore(start);
     const Observation& seen = session.step(candidate);
-    if (!same_observation(seen, empty) || session.snapshot() != after_empty) {
-      valid.push_back(candidate);
-    }
+    const bool state_differs = session.snapshot() != after_empty;
+    if (!same_observation(seen, empty) || state_differs) played.answer.push_back(candidate);
+    if (state_differs) played.state.push_back(candidate);
   }
   session.restore(start);
-  return valid;
+  return played;
 }
 
 std::string joined(const Actions& actions) {
@@ -56,25 +63,38 @@ std::string joined(const Actions& actions) {
   return text;
 }
 
-// What the rules and the oracle say of one state, and what they disagree on.
+// What the rules and the oracle say of one state, of both kinds, and what they disagree on.
 struct Checker {
   long states = 0;
   long candidates = 0;
   long mismatches = 0;
-  Actions listed;
+  long state_changing = 0;  // candidates that change the state, of all states checked
+  long answer_changing = 0;
+  Actions listed;  // the answer kind
+  Actions listed_state;
 
   // Checks the session's present state; `where` says how it was reached.
   void check(Session& session, const std::string& where) {
     if (session.done()) return;
-    list_valid_actions(session.state(), session.random(), listed);
-    const Actions played = oracle(session);
+    list_valid_actions(session.state(), session.random(), listed, Changes::kAnswer);
+    list_valid_actions(session.state(), session.random(), listed_state, Changes::kState);
+    const Played played = oracle(session);
     ++states;
     candidates += static_cast<long>(kCandidateActionCount);
-    if (listed == played) return;
+    answer_changing += static_cast<long>(played.answer.size());
+    state_changing += static_cast<long>(played.state.size());
+    compare(where, "", listed, played.answer);
+    compare(where, " (changing the state)", listed_state, played.state);
+  }
+
+  void compare(const std::string& where, const char* kind, const Actions& rules,
+               const Actions& played) {
+    if (rules == played) return;
     ++mismatches;
     if (mismatches > 5) return;
-    ADD_FAILURE() << where << "\n  the rules leave out: " << joined(missing_from(played, listed))
-                  << "\n  the rules add: " << joined(missing_from(listed, played));
+    ADD_FAILURE() << where << "\n  the rules" << kind
+                  << " leave out: " << joined(missing_from(played, rules)) << "\n  the rules"
+                  << kind << " add: " << joined(missing_from(rules, played));
   }
 
   static Actions missing_from(const Actions& all, const Actions& some) {
@@ -146,7 +166,8 @@ void check_walks(const Walk& kind, uint64_t seeds, int steps) {
   for (uint64_t seed = 1; seed <= seeds; ++seed) walk(checker, seed, kind, steps);
   std::cout << "[ valid actions ] " << kind.name << (kind.confirm ? ", confirmed" : "") << ": "
             << checker.states << " states of " << seeds << " seeds, " << checker.candidates
-            << " candidates played, " << checker.mismatches << " mismatches\n";
+            << " candidates played, " << checker.answer_changing << " changing the answer, "
+            << checker.state_changing << " the state, " << checker.mismatches << " mismatches\n";
   EXPECT_EQ(checker.mismatches, 0);
 }
 
@@ -163,13 +184,14 @@ TEST(ValidActions, MatchThePlayedOnesBeforeTheDeveloperNameIsConfirmed) {
 }
 
 // Scripted games into the corners that random walks seldom reach; every state along each is
-// checked, and the last state's list must hold or leave out the given candidate.
+// checked, and the last state's list of the given kind must hold or leave out the candidate.
 struct Corner {
   const char* what;
   const char* name;
   std::vector<std::string> lines;
   std::string candidate;
   bool valid;
+  Changes kind = Changes::kAnswer;
 };
 
 std::vector<std::string> repeated(std::vector<std::string> lines, const std::string& line, int n) {
@@ -199,6 +221,32 @@ const std::vector<Corner> kCorners = {
      repeated(repeated({"72", "GOTO 080"}, "SC", 251), "OBJ", 1), "QUIT", true},
     {"QUIT deep under with food to eat", "WABEK472",
      repeated(repeated({"72", "GOTO 080"}, "SC", 280), "OBJ", 1), "QUIT", false},
+    // Lines that only say something: the open spiral door, which keeps its key, and a second
+    // copy of what the player holds.
+    {"the spiral door opened again",
+     "WABEK472",
+     {"72", "OBJ", "GOTO 011", "UNLOCK"},
+     "UNLOCK",
+     true},
+    {"the spiral door opened again changes nothing",
+     "WABEK472",
+     {"72", "OBJ", "GOTO 011", "UNLOCK"},
+     "UNLOCK",
+     false,
+     Changes::kState},
+    {"the spiral door opened first",
+     "WABEK472",
+     {"72", "OBJ", "GOTO 011"},
+     "UNLOCK",
+     true,
+     Changes::kState},
+    {"GET of a second AXE", "WABEK472", {"72", "OBJ"}, "GET", true},
+    {"GET of a second AXE changes nothing",
+     "WABEK472",
+     {"72", "OBJ"},
+     "GET",
+     false,
+     Changes::kState},
 };
 
 TEST(ValidActions, MatchThePlayedOnesInTheCorners) {
@@ -212,7 +260,7 @@ TEST(ValidActions, MatchThePlayedOnesInTheCorners) {
       session.step(line);
     }
     checker.check(session, corner.what);
-    const Actions& listed = checker.listed;
+    const Actions& listed = corner.kind == Changes::kState ? checker.listed_state : checker.listed;
     EXPECT_EQ(std::find(listed.begin(), listed.end(), corner.candidate) != listed.end(),
               corner.valid)
         << corner.candidate << " among " << joined(listed);
