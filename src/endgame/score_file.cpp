@@ -40,7 +40,7 @@ class LineSplitter {
       }
     }
     bytes_ += piece.size();
-    too_long_ = line_ < kScoreFileLines && bytes_ > kMaxScoreFileBytes;
+    too_long_ = line_ < kScoreFileLines && bytes_ >= kMaxScoreFileBytes;
     return line_ < kScoreFileLines && !too_long_;
   }
 

@@ -36,8 +36,9 @@ inline constexpr int kHighScoreEntries = 20;
 using HighScoreTable = std::array<HighScoreEntry, kHighScoreEntries + 1>;
 
 // Lines longer than this are cut here when read; the rest of such a line is skipped, and the
-// lines after it are read as usual. A file that has not ended its 60th line within
-// kMaxScoreFileBytes is no table of ours: it is reported as unreadable, so never replaced.
+// lines after it are read as usual. A file whose first kMaxScoreFileBytes bytes do not end its
+// 60th line (a file of that size or more) is no table of ours: it is reported as unreadable, so
+// never replaced.
 inline constexpr size_t kMaxScoreLineBytes = 4096;
 inline constexpr size_t kMaxScoreFileBytes = 16 << 20;
 

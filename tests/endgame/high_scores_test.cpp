@@ -225,14 +225,23 @@ TEST_F(HighScores, EveryLineEndAndAnOverlongLineKeepTheEntriesThatCanBeRead) {
     EXPECT_EQ(table[8].name.size(), c.name_8_length) << c.what;
   }
 
-  // Past the bound without its lines ended, a file is no table of ours: it is never replaced.
-  const std::string endless = "A" + std::string(kMaxScoreFileBytes + 1, 'x') + "\r\n 5 \r\n";
-  write_file(endless);
-  const HighScoreUpdate update = enter("New", 100);
-  EXPECT_FALSE(update.written);
-  ASSERT_TRUE(update.save_failure);
-  EXPECT_EQ(*update.save_failure, path + " cannot be read: it is too long to be a score table");
-  EXPECT_TRUE(read_file(path) == endless);
+  // A file that has not ended its 60 lines within the bound is no table of ours: it is never
+  // replaced. One byte short of the bound it is a damaged table, and replaced.
+  struct Bound {
+    size_t bytes;  // of one endless line
+    bool replaced;
+  };
+  for (const Bound& bound : {Bound{kMaxScoreFileBytes - 1, true}, Bound{kMaxScoreFileBytes, false},
+                             Bound{kMaxScoreFileBytes + 1, false}}) {
+    const std::string endless = std::string(bound.bytes, 'x');
+    write_file(endless);
+    const HighScoreUpdate update = enter("New", 100);
+    EXPECT_EQ(update.written, bound.replaced) << bound.bytes << " bytes";
+    if (bound.replaced) continue;
+    ASSERT_TRUE(update.save_failure) << bound.bytes << " bytes";
+    EXPECT_EQ(*update.save_failure, path + " cannot be read: it is too long to be a score table");
+    EXPECT_TRUE(read_file(path) == endless) << bound.bytes << " bytes";
+  }
 }
 
 // The real calls, except that the lock is another program's for as long as `outcomes` says: one
