@@ -54,6 +54,17 @@ std::string_view cut_to_columns(std::string_view text, int columns) {
   return text.substr(0, end);
 }
 
+// The table at `target`, read by a game that holds its lock when `held`. A table kept in place
+// first has what a killed game left finished; when that fails, the table is shown as it reads but
+// never replaced.
+ScoreFileContents read_locked(ScoreFileSystem& files, const std::string& target, bool held) {
+  std::optional<std::string> unfinished;
+  if (held && files.keeps_in_place()) unfinished = finish_left_journal(files, target);
+  ScoreFileContents contents = read_score_file(files, target);
+  if (unfinished && !contents.read_failure) contents.read_failure = std::move(unfinished);
+  return contents;
+}
+
 }  // namespace
 
 std::string printable_name(std::string_view name) {
@@ -96,7 +107,7 @@ HighScoreUpdate update_high_scores(const GameState& state, const std::string& en
     // A link stays a link: the file it points to is locked, read and replaced.
     target = files->resolve_link(file.path);
     lock.emplace(*files, target, say_waiting);
-    contents = read_score_file(*files, target);
+    contents = read_locked(*files, target, lock->held());
   }
   update.table = std::move(contents.table);
   fill_default_names(update.table);
@@ -111,6 +122,9 @@ HighScoreUpdate update_high_scores(const GameState& state, const std::string& en
     update.save_failure = "this program keeps no high-score file";
   } else if (!lock->held()) {
     update.save_failure = lock->failure();
+  } else if (files->keeps_in_place() && contents.found) {
+    update.save_failure = rewrite_score_file(*files, target, update.table);
+    update.written = !update.save_failure;
   } else {
     update.save_failure = write_score_file(*files, target, update.table);
     update.written = !update.save_failure;
@@ -120,7 +134,16 @@ HighScoreUpdate update_high_scores(const GameState& state, const std::string& en
 
 HighScoreTable read_high_scores(ScoreFileSystem& files, const std::string& path,
                                 std::optional<std::string>& failure) {
-  ScoreFileContents contents = read_score_file(files, files.resolve_link(path));
+  const std::string target = files.resolve_link(path);
+  ScoreFileContents contents;
+  if (files.keeps_in_place()) {
+    // A table kept in place is only whole under its lock, with what a killed game left finished.
+    const ScoreFileLock lock(files, target);
+    contents = read_locked(files, target, lock.held());
+    if (!lock.held() && !contents.read_failure) contents.read_failure = lock.failure();
+  } else {
+    contents = read_score_file(files, target);
+  }
   failure = contents.read_failure;
   fill_default_names(contents.table);
   return std::move(contents.table);

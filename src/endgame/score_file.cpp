@@ -57,10 +57,12 @@ class LineSplitter {
 // The lines of the file, at most 60 of them and each cut at kMaxScoreLineBytes; the lines the
 // file does not have stay empty. Returns the reason when the file exists but cannot be read.
 std::optional<std::string> read_lines(ScoreFileSystem& files, const std::string& path,
-                                      std::array<std::string, kScoreFileLines>& lines) {
+                                      std::array<std::string, kScoreFileLines>& lines,
+                                      bool* found) {
   LineSplitter splitter(lines);
   const ScoreFileSystem::ReadResult file =
       files.read_file(path, [&splitter](std::string_view piece) { return splitter.take(piece); });
+  *found = file.status != ScoreFileSystem::ReadStatus::kMissing;
   switch (file.status) {
     case ScoreFileSystem::ReadStatus::kRead:
       break;
@@ -106,7 +108,95 @@ float read_number(std::string_view line) {
   return static_cast<float>(value);
 }
 
+constexpr std::string_view kJournalMark = "MARROWEN JOURNAL ";
+
+// FNV-1a, 64 bits: enough to tell a journal torn by a crash from a whole one.
+uint64_t digest(std::string_view bytes) {
+  uint64_t hash = 14695981039346656037u;
+  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  return hash;
+}
+
+std::string hex(uint64_t value) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
 }  // namespace
+
+std::string journal_record(std::string_view table_text) {
+  std::string record(kJournalMark);
+  record += std::to_string(table_text.size()) + " " + hex(digest(table_text)) + "\n";
+  record += table_text;
+  return record;
+}
+
+std::optional<std::string> journal_table(std::string_view record) {
+  if (!record.starts_with(kJournalMark)) return std::nullopt;
+  const size_t end = record.find('\n');
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::string header(record.substr(kJournalMark.size(), end - kJournalMark.size()));
+  unsigned long long length = 0;
+  char mark[17] = {};
+  int used = 0;
+  if (std::sscanf(header.c_str(), "%llu %16[0-9a-f]%n", &length, mark, &used) != 2 ||
+      static_cast<size_t>(used) != header.size()) {
+    return std::nullopt;
+  }
+  const std::string_view table = record.substr(end + 1);
+  if (table.size() != length || hex(digest(table)) != mark) return std::nullopt;
+  return std::string(table);
+}
+
+std::optional<std::string> finish_left_journal(ScoreFileSystem& files, const std::string& path) {
+  const ScoreFileSystem::Journal journal =
+      files.read_journal(path, kMaxScoreFileBytes + kJournalMark.size() + 64);
+  switch (journal.status) {
+    case ScoreFileSystem::JournalStatus::kNone:
+      return std::nullopt;
+    case ScoreFileSystem::JournalStatus::kFailed:
+      return "the journal of " + path + " cannot be read: " + journal.reason;
+    case ScoreFileSystem::JournalStatus::kFound:
+      break;
+  }
+  // Complete: the game that wrote it may have been killed while copying it in, so it is copied
+  // in again. Incomplete: that game was killed before the table was touched.
+  if (const std::optional<std::string> table = journal_table(journal.bytes)) {
+    const bool table_there = files.read_file(path, [](std::string_view) { return false; }).status !=
+                             ScoreFileSystem::ReadStatus::kMissing;
+    ScoreFileSystem::Failure failure;
+    if (table_there) {
+      failure = files.rewrite(path, *table);
+    } else {
+      // The table itself is gone: it is made anew, whole, from the journal.
+      std::string temporary;
+      failure = files.write_temporary(path, *table, &temporary);
+      if (!failure) failure = files.replace(temporary, path);
+      if (failure && !temporary.empty()) files.remove(temporary);
+    }
+    if (failure) return "cannot finish the update of " + path + ": " + *failure;
+  }
+  if (const ScoreFileSystem::Failure failure = files.remove_journal(path)) {
+    return "cannot remove the journal of " + path + ": " + *failure;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> rewrite_score_file(ScoreFileSystem& files, const std::string& path,
+                                              const HighScoreTable& table) {
+  const std::string text = score_file_text(table);
+  if (const ScoreFileSystem::Failure failure = files.write_journal(path, journal_record(text))) {
+    return "cannot write " + path + ": " + *failure;
+  }
+  // From here on the journal is whole: should the copy fail half-way, the next game finishes it.
+  if (const ScoreFileSystem::Failure failure = files.rewrite(path, text)) {
+    return "cannot write " + path + ": " + *failure;
+  }
+  // The table is whole and new; a journal that stays is the same table, applied again harmlessly.
+  files.remove_journal(path);
+  return std::nullopt;
+}
 
 std::string temporary_stem(std::string_view file_name, size_t name_max) {
   // Room for ".tmp", a process number and two more numbers after "-".
@@ -160,7 +250,7 @@ std::string temporary_file_name(std::string_view stem, int64_t process, unsigned
 ScoreFileContents read_score_file(ScoreFileSystem& files, const std::string& path) {
   ScoreFileContents contents;
   std::array<std::string, kScoreFileLines> lines;
-  contents.read_failure = read_lines(files, path, lines);
+  contents.read_failure = read_lines(files, path, lines, &contents.found);
   for (size_t i = 1; i <= kHighScoreEntries; ++i) {
     const size_t first = (i - 1) * kLinesPerEntry;
     std::string_view name = lines[first];

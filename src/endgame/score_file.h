@@ -53,6 +53,8 @@ struct ScoreFileContents {
   // permission, an I/O error): the table then reads as empty, but the file must not be replaced
   // by it.
   std::optional<std::string> read_failure;
+  // Whether there was a file to read.
+  bool found = false;
 };
 
 // Reads the file `path` names (a link is followed).
@@ -67,6 +69,28 @@ std::string score_file_text(const HighScoreTable& table);
 // not. The caller holds the ScoreFileLock.
 std::optional<std::string> write_score_file(ScoreFileSystem& files, const std::string& path,
                                             const HighScoreTable& table);
+
+// A table kept in place (ScoreFileSystem::keeps_in_place) is updated through a journal beside
+// it: the new table is written whole to the journal and made durable, then written over the
+// table, then the journal is removed. A game killed on the way leaves an incomplete journal (the
+// table untouched), which the next game discards, or a complete one, which the next game applies
+// before it reads the table; so the table is never torn and no saved result is lost. A journal
+// is one header line, "MARROWEN JOURNAL", the table's length and a digest of it, then the table.
+std::string journal_record(std::string_view table_text);
+// The table of a complete journal record; nothing for one that is torn or no journal of ours.
+std::optional<std::string> journal_table(std::string_view record);
+
+// Finishes what a killed game left beside the table kept in place at `path`: a complete journal
+// is applied, an incomplete one discarded. The caller holds the ScoreFileLock and reads the
+// table afterwards. Returns the reason when the table must be neither read as it is nor
+// replaced.
+std::optional<std::string> finish_left_journal(ScoreFileSystem& files, const std::string& path);
+
+// Writes `table` over the table kept in place at `path`, which exists, through the journal.
+// Returns the reason when it could not; the table is then as it was, or a complete journal of
+// the new one is left for the next game to apply. The caller holds the ScoreFileLock.
+std::optional<std::string> rewrite_score_file(ScoreFileSystem& files, const std::string& path,
+                                              const HighScoreTable& table);
 
 // The temporaries that the platforms write beside the score file are named alike, so that a
 // game can tell those that killed games left from every other file. For the score file called

@@ -87,6 +87,41 @@ class ScoreFileSystem {
 
   // Removes a temporary file that did not replace the score file.
   virtual void remove(const std::string& temporary) = 0;
+
+  // A table kept in place: the shared table of an installed game, which belongs to the system
+  // and so is never replaced by a file that a game created. It is rewritten where it is instead,
+  // crash-safe through a journal beside it (score_file.h says how); links are not followed.
+  // Platforms that keep no such table keep the defaults.
+  virtual bool keeps_in_place() const { return false; }
+
+  enum class JournalStatus {
+    kNone,    // there is no journal
+    kFound,   // `bytes` holds its start, at most the `max_bytes` asked for and one byte more
+    kFailed,  // there is one, but it cannot be read: `reason` says why
+  };
+  struct Journal {
+    JournalStatus status = JournalStatus::kNone;
+    std::string bytes;
+    std::string reason;
+  };
+  // The journal beside the table at `path`.
+  virtual Journal read_journal(const std::string& /*path*/, size_t /*max_bytes*/) { return {}; }
+
+  // Writes `bytes` as the journal beside the table at `path`, where none may be yet, and makes
+  // it and its name durable, so that it outlives a crash. A journal left half-written by a
+  // failure is removed again.
+  virtual Failure write_journal(const std::string& /*path*/, std::string_view /*bytes*/) {
+    return "this platform keeps no journal";
+  }
+
+  // Writes `bytes` over the table at `path` from its start, cuts the file to their length and
+  // makes that durable; the file stays the same file, with its owner and permission bits.
+  virtual Failure rewrite(const std::string& /*path*/, std::string_view /*bytes*/) {
+    return "this platform keeps no table in place";
+  }
+
+  // Removes the journal beside the table at `path`, durably.
+  virtual Failure remove_journal(const std::string& /*path*/) { return std::nullopt; }
 };
 
 }  // namespace marrowen

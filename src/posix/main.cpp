@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "agent/agent_loop.h"
@@ -17,7 +19,7 @@
 #include "options/program_options.h"
 #include "posix/ansi_terminal.h"
 #include "posix/fd_stream.h"
-#include "posix/posix_score_files.h"
+#include "posix/games_group.h"
 #include "posix/system_clock.h"
 #include "posix/tty_line_input.h"
 #include "posix/tty_session.h"
@@ -33,12 +35,23 @@ bool terminal_is_usable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An installed game's group is held only around the shared table's calls, from the start.
+  if (const std::optional<std::string> failure = marrowen::set_games_group_aside()) {
+    std::fprintf(stderr, "marrowen: %s\n", failure->c_str());
+    return 1;
+  }
   using marrowen::ColourChoice;
   marrowen::ProgramOptions options = marrowen::parse_options(argc, argv);
   // Whatever the input is, a signal during the end sequence lets the result be entered first.
   marrowen::TtySession::handle_ending_signals(STDIN_FILENO);
-  marrowen::PosixScoreFiles score_files(marrowen::TtySession::ending_signal_held);
-  options.game.score_files = &score_files;
+  marrowen::ScoreFileChoice scores = marrowen::choose_score_files(
+      !options.scores_named && !options.agent, marrowen::TtySession::ending_signal_held);
+  if (scores.failure) {
+    std::fprintf(stderr, "marrowen: %s\n", scores.failure->c_str());
+    return 1;
+  }
+  if (!scores.path.empty()) options.game.scores_path = scores.path;
+  options.game.score_files = scores.files.get();
   if (options.high_scores_only) {
     marrowen::SystemClock clock;
     return marrowen::print_high_scores(options, clock);

@@ -161,9 +161,17 @@ bool link_unnamed(int fd, int folder, const std::string& name) {
 #endif
 }
 
+// The journal's name beside the table at `path`, in `folder`.
+std::string journal_name(int folder, const std::string& path) {
+  return temporary_stem(base_name(path), name_max_of(folder)) + ".journal";
+}
+
 }  // namespace
 
+int PosixScoreFiles::no_follow() const { return in_place_ ? O_NOFOLLOW : 0; }
+
 std::string PosixScoreFiles::resolve_link(const std::string& path) {
+  if (in_place_) return path;
   // As many hops as the kernel follows; a loop of links comes back unresolved, and opening it
   // then says what is wrong.
   constexpr int kMaxHops = 40;
@@ -192,7 +200,7 @@ ScoreFileSystem::ReadResult PosixScoreFiles::read_file(const std::string& path,
                                                        const ByteTaker& take) {
   ReadResult result;
   // Not blocking on open: a FIFO of that name must not hang the end of the game.
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | no_follow()));
   if (!fd.valid()) {
     if (errno != ENOENT) result = {ReadStatus::kFailed, reason(errno)};
     return result;
@@ -216,8 +224,10 @@ ScoreFileSystem::ReadResult PosixScoreFiles::read_file(const std::string& path,
 ScoreFileSystem::LockResult PosixScoreFiles::lock(const std::string& path, double seconds) {
   // Opened for writing where allowed, since flock over NFS is a write lock that needs it; a file
   // the player may only read is locked read-only. A FIFO of that name must not block the open.
-  int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno != ENOENT) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | no_follow());
+  if (fd < 0 && errno != ENOENT) {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | no_follow());
+  }
   if (fd < 0 && errno == ENOENT) {
     fd = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
@@ -254,7 +264,7 @@ bool PosixScoreFiles::still_names(LockId lock, const std::string& path) {
   struct stat held {};
   if (::fstat(static_cast<int>(lock), &held) != 0) return false;
   struct stat named {};
-  if (::stat(path.c_str(), &named) != 0) {
+  if ((in_place_ ? ::lstat(path.c_str(), &named) : ::stat(path.c_str(), &named)) != 0) {
     // The folder was locked because there was no file: right while there still is none.
     return errno == ENOENT && S_ISDIR(held.st_mode);
   }
@@ -335,6 +345,96 @@ ScoreFileSystem::Failure PosixScoreFiles::replace(const std::string& temporary,
 void PosixScoreFiles::remove(const std::string& temporary) {
   const Descriptor folder = open_folder(temporary);
   if (folder.valid()) ::unlinkat(folder.get(), base_name(temporary).c_str(), 0);
+}
+
+ScoreFileSystem::Journal PosixScoreFiles::read_journal(const std::string& path, size_t max_bytes) {
+  const Descriptor folder = open_folder(path);
+  if (!folder.valid()) return {JournalStatus::kFailed, {}, reason(errno)};
+  const std::string name = journal_name(folder.get(), path);
+  const Descriptor fd(
+      ::openat(folder.get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd.valid()) {
+    if (errno == ENOENT) return {};
+    return {JournalStatus::kFailed, {}, reason(errno)};
+  }
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) return {JournalStatus::kFailed, {}, reason(errno)};
+  if (!S_ISREG(status.st_mode)) return {JournalStatus::kFailed, {}, "it is not a regular file"};
+  Journal journal{JournalStatus::kFound, {}, {}};
+  std::string piece(size_t{64} * 1024, '\0');
+  while (journal.bytes.size() <= max_bytes) {
+    const ssize_t n = ::read(fd.get(), piece.data(), piece.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {JournalStatus::kFailed, {}, reason(errno)};
+    }
+    if (n == 0) break;
+    journal.bytes.append(piece.data(), static_cast<size_t>(n));
+  }
+  if (journal.bytes.size() > max_bytes + 1) journal.bytes.resize(max_bytes + 1);
+  return journal;
+}
+
+ScoreFileSystem::Failure PosixScoreFiles::write_journal(const std::string& path,
+                                                        std::string_view bytes) {
+  const Descriptor folder = open_folder(path);
+  if (!folder.valid()) return reason(errno);
+  const std::string name = journal_name(folder.get(), path);
+  struct stat table {};
+  if (::fstatat(folder.get(), base_name(path).c_str(), &table, AT_SYMLINK_NOFOLLOW) != 0) {
+    return reason(errno);
+  }
+  // As readable as the table and no more; every game of the table's group must read it.
+  const mode_t mode = table.st_mode & 0666;
+  Descriptor fd(::openat(folder.get(), name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+  if (!fd.valid()) return reason(errno);
+  int error = 0;
+  if (::fchmod(fd.get(), mode) != 0 || !write_all(fd.get(), bytes) || ::fsync(fd.get()) != 0) {
+    error = errno;
+  }
+  if (!fd.close() && error == 0) error = errno;
+  // The journal's name must outlive a crash too, or a whole journal could vanish with it.
+  if (error == 0 && ::fsync(folder.get()) != 0 && errno != EINVAL) error = errno;
+  if (error != 0) {
+    ::unlinkat(folder.get(), name.c_str(), 0);
+    return reason(error);
+  }
+  return std::nullopt;
+}
+
+ScoreFileSystem::Failure PosixScoreFiles::rewrite(const std::string& path, std::string_view bytes) {
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd.valid()) return reason(errno);
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) return reason(errno);
+  if (!S_ISREG(status.st_mode)) return std::string("it is not a regular file");
+  off_t at = 0;
+  for (std::string_view rest = bytes; !rest.empty();) {
+    const ssize_t n = ::pwrite(fd.get(), rest.data(), rest.size(), at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return reason(errno);
+    }
+    rest.remove_prefix(static_cast<size_t>(n));
+    at += n;
+  }
+  if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd.get()) != 0) {
+    return reason(errno);
+  }
+  if (!fd.close()) return reason(errno);
+  return std::nullopt;
+}
+
+ScoreFileSystem::Failure PosixScoreFiles::remove_journal(const std::string& path) {
+  const Descriptor folder = open_folder(path);
+  if (!folder.valid()) return reason(errno);
+  if (::unlinkat(folder.get(), journal_name(folder.get(), path).c_str(), 0) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return reason(errno);
+  }
+  ::fsync(folder.get());
+  return std::nullopt;
 }
 
 }  // namespace marrowen

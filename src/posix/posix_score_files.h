@@ -6,6 +6,9 @@
 // leaves nothing. Elsewhere it is written to a named temporary file. Either way the name is
 // short enough wherever the score file's own name fits, and a game holding the lock removes
 // the temporaries of its own naming left by games that were killed: those whose game is gone.
+//
+// A table kept in place is written over with pwrite and cut with ftruncate, after its journal
+// has been written and synced beside it; the journal's name is synced in and out of the folder.
 #pragma once
 
 #include <functional>
@@ -22,8 +25,10 @@ class PosixScoreFiles : public ScoreFileSystem {
  public:
   // `asked_to_end` says whether a signal has asked the program to end: a game waiting for the
   // lock then stops waiting. Without it the wait runs its full time.
-  explicit PosixScoreFiles(std::function<bool()> asked_to_end = {})
-      : asked_to_end_(std::move(asked_to_end)) {}
+  // `in_place` makes it the calls of a table kept in place (the shared table of an installed
+  // game): links are never followed, and the journal calls work.
+  explicit PosixScoreFiles(std::function<bool()> asked_to_end = {}, bool in_place = false)
+      : asked_to_end_(std::move(asked_to_end)), in_place_(in_place) {}
 
   std::string resolve_link(const std::string& path) override;
   ReadResult read_file(const std::string& path, const ByteTaker& take) override;
@@ -37,8 +42,20 @@ class PosixScoreFiles : public ScoreFileSystem {
   Failure replace(const std::string& temporary, const std::string& path) override;
   void remove(const std::string& temporary) override;
 
+  // The journal is the file named after the table with ".journal" added (the name cut as a
+  // temporary's is when it would not fit), written with the table's permission bits.
+  bool keeps_in_place() const override { return in_place_; }
+  Journal read_journal(const std::string& path, size_t max_bytes) override;
+  Failure write_journal(const std::string& path, std::string_view bytes) override;
+  Failure rewrite(const std::string& path, std::string_view bytes) override;
+  Failure remove_journal(const std::string& path) override;
+
  private:
+  // O_NOFOLLOW for a table kept in place, whose links are not followed.
+  int no_follow() const;
+
   std::function<bool()> asked_to_end_;
+  bool in_place_ = false;
 };
 
 }  // namespace marrowen

@@ -6,7 +6,11 @@ games killed with SIGKILL, a lock that another program holds, long names and dam
 Every case runs in a folder of its own, so the cases run side by side. Each test prints how many
 cases it tried and how many held.
 
-    score_file_e2e_test.py --binary PROGRAM --short-wait-binary PROGRAM [unittest arguments]
+    score_file_e2e_test.py [--in-place] --binary PROGRAM --short-wait-binary PROGRAM
+                           [unittest arguments]
+
+With --in-place the programs are builds whose shared table is MARROWEN.TXT in the current
+folder: the table is then rewritten in place through a journal beside it, never replaced.
 """
 
 import argparse
@@ -32,6 +36,8 @@ import unittest
 
 BINARY = None
 SHORT_WAIT_BINARY = None  # the same program, giving up on a held lock after 2 seconds
+IN_PLACE = False  # the programs keep the table in place, through a journal
+JOURNAL = "MARROWEN.TXT.journal"
 
 
 def usable_strace():
@@ -53,6 +59,14 @@ END_PROMPT = b"Press RETURN for completion code and high scores"
 NOT_SAVED = b"The high scores could not be saved: "
 WAITING = b"Waiting for the high-score file, which another program holds..."
 ENDING_SIGNALS = [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT]
+
+
+def fnv1a(data):
+    """The digest a journal carries (FNV-1a, 64 bits)."""
+    value = 14695981039346656037
+    for byte in data:
+        value = ((value ^ byte) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return value
 
 
 def old_table(line_end=b"\r\n"):
@@ -112,6 +126,7 @@ def entered(scores, name=b"Ann"):
 
 class Counted(unittest.TestCase):
     """Counts the cases of a test and how many held, and says so."""
+    maxDiff = None
 
     def cases(self, what, results):
         results = list(results)
@@ -282,16 +297,17 @@ def strace_injecting(*faults):
         for option in ["-e", "inject=%s:error=%s:when=%d" % (call, error, number)]]
 
 
-def update_calls(folder, *faults):
-    """For each call in FAULTS, the numbers (counted from the program's start) of its calls
-    that reach the score file's folder, from a run under strace with `faults` only; and the
-    number of the call that opens the unnamed file."""
+def update_calls(folder, *faults, faults_of=None):
+    """For each call in `faults_of` (FAULTS when not given), the numbers (counted from the
+    program's start) of its calls that reach the score file's folder, from a run under strace
+    with `faults` only; and the number of the call that opens the unnamed file."""
+    faults_of = faults_of or FAULTS
     trace = os.path.join(folder.path, "..", os.path.basename(folder.path) + ".trace")
     injected = strace_injecting(*faults)[5:]
     run_game(folder, wrapper=[STRACE, "-f", "-qq", "-y", "-o", trace] + injected +
-             ["-e", "trace=" + ",".join(FAULTS)])
-    counts = {call: 0 for call in FAULTS}
-    numbers = {call: [] for call in FAULTS}
+             ["-e", "trace=" + ",".join(faults_of)])
+    counts = {call: 0 for call in faults_of}
+    numbers = {call: [] for call in faults_of}
     unnamed = None
     with open(trace, errors="replace") as f:
         for line in f:
@@ -313,6 +329,8 @@ def update_calls(folder, *faults):
 class FailingCalls(Counted):
     @unittest.skipIf(STRACE is None, NO_STRACE + ": the fault injection is skipped")
     def test_every_failing_call_of_the_update_keeps_the_old_file_and_leaves_nothing(self):
+        if IN_PLACE:
+            self.skipTest("a table kept in place is never replaced")
         # Each call of the update fails in turn: on the way through an unnamed file, and on the
         # way through a named one, as on a file system that has no unnamed files.
         with Folder(old_table()) as calibration:
@@ -356,6 +374,57 @@ class FailingCalls(Counted):
 
         self.cases("failing calls of the update", parallel(check, cases))
 
+    @unittest.skipIf(STRACE is None, NO_STRACE + ": the fault injection is skipped")
+    def test_every_failing_call_of_an_update_in_place_leaves_a_whole_table(self):
+        # Each call of the update fails in turn. The game saves, or says why it did not with
+        # the old table as it was; or, failing while the journal is whole, leaves the journal,
+        # which the next game applies. Either way the next game finds a whole table, keeps
+        # every result that was said to be saved, and leaves nothing beside it.
+        if not IN_PLACE:
+            self.skipTest("the table is replaced, not kept in place")
+        faults = dict(FAULTS, pwrite64=["EIO", "ENOSPC"], ftruncate=["EIO"],
+                      unlinkat=["EIO", "EBUSY"])
+        with Folder(old_table()) as calibration:
+            numbers, _ = update_calls(calibration, faults_of=faults)
+        cases = [(call, error, number) for call, errors in faults.items()
+                 for number in numbers[call] for error in errors]
+        self.assertGreater(len(cases), 30)
+
+        def check(fault):
+            call, error, number = fault
+            what = "%s number %d fails with %s" % (call, number, error)
+            with Folder(old_table()) as folder:
+                run = run_game(folder, wrapper=strace_injecting(fault))
+                scores = folder.read()
+                journal_left = folder.names() - {SCORES} == {JOURNAL}
+                strays = folder.names() - {SCORES, JOURNAL}
+                after = run_game(folder, name="After")
+                final = folder.read()
+                final_strays = folder.names() - {SCORES}
+            shown = as_text(run.stdout)
+            saved = run.returncode == 0 and NOT_SAVED not in shown
+            said = NOT_SAVED in shown and \
+                os.strerror(getattr(errno, error)).encode() in shown.split(NOT_SAVED, 1)[1]
+            if strays or final_strays or after.returncode != 0:
+                return "%s: left %s, then %s; the next game's exit %d" % (
+                    what, sorted(strays), sorted(final_strays), after.returncode)
+            if not (saved or (run.returncode == 1 and said)):
+                return "%s: exit %d, not said why" % (what, run.returncode)
+            if not saved and scores != old_table() and not journal_left:
+                return "%s: not saved, but the table changed with no journal left" % what
+            if saved and not entered(final):
+                return "%s: said to be saved, but lost" % what
+            # The next game's result below the first game's (when that is in), then the old
+            # entries down to the one that still fits.
+            lines = final.split(b"\r\n")
+            after_at, last_old = (3, 18) if entered(final) else (0, 19)
+            if len(lines) != 61 or lines[60] != b"" or lines[57] != b"Old %d" % last_old or \
+                    not lines[after_at].startswith(b"After".ljust(10) + b" (quit) ["):
+                return "%s: the table after the next game is not whole" % what
+            return None
+
+        self.cases("failing calls of an update in place", parallel(check, cases))
+
 
 # ---- signals --------------------------------------------------------------------------------
 
@@ -382,8 +451,10 @@ class Signals(Counted):
                 wrapper = [STRACE, "-f", "-qq", "-o", "/dev/null", "-e",
                            "inject=flock:delay_exit=400000"]
             elif moment == MOMENTS[2]:
+                # In place, the journal is whole and the table about to be written over.
+                held_back = "pwrite64" if IN_PLACE else "renameat"
                 wrapper = [STRACE, "-f", "-qq", "-o", "/dev/null", "-e",
-                           "inject=renameat:delay_enter=400000"]
+                           "inject=%s:delay_enter=400000" % held_back]
             with Folder(old_table()) as folder:
                 game = RunningGame(folder, through, wrapper)
                 if not game.play_to_the_end_prompt():
@@ -462,7 +533,45 @@ class KilledGames(Counted):
 
         self.cases("rounds of %d games, half killed" % games, [one_round(n) for n in range(rounds)])
 
+    def test_a_journal_left_whole_is_applied_and_a_torn_one_discarded(self):
+        if not IN_PLACE:
+            self.skipTest("the table is replaced, not kept in place")
+        # What a game killed after writing its journal leaves: the table half written over.
+        new = old_table().replace(b"Old 1\r\n", b"Left\r\n -1 \r\n 1 \r\nOld 1\r\n", 1)
+        new = b"\r\n".join(new.split(b"\r\n")[:60]) + b"\r\n"
+        torn = new[:100] + old_table()[100:]
+        whole = b"MARROWEN JOURNAL %d %016x\n" % (len(new), fnv1a(new)) + new
+        cases = [
+            ("a whole journal, the table torn", torn, whole, new),
+            ("a whole journal, the table not yet touched", old_table(), whole, new),
+            ("a journal cut short", old_table(), whole[:-7], old_table()),
+            ("a journal with a wrong digest", old_table(), whole.replace(b"Old 5", b"Old 6"),
+             old_table()),
+            ("an empty journal", old_table(), b"", old_table()),
+        ]
+        results = []
+        for what, table, journal, expected in cases:
+            for reader in ["--high-scores", "a game"]:
+                with Folder(table) as folder:
+                    with open(os.path.join(folder.path, JOURNAL), "wb") as f:
+                        f.write(journal)
+                    if reader == "a game":
+                        run = run_game(folder, name="After")
+                        ok = run.returncode == 0 and folder.read().startswith(b"After") and \
+                            (b"Left" in folder.read()) == (b"Left" in expected)
+                    else:
+                        run = subprocess.run([BINARY, "--high-scores"], cwd=folder.path,
+                                             capture_output=True)
+                        ok = run.returncode == 0 and folder.read() == expected and \
+                            (b" 1 . Left" in run.stdout) == (b"Left" in expected)
+                    left = folder.names() - {SCORES}
+                results.append(None if ok and not left else "%s, read by %s: exit %d, left %s" %
+                               (what, reader, run.returncode, sorted(left)))
+        self.cases("journals left by killed games", results)
+
     def test_a_game_holding_the_lock_removes_only_what_killed_games_of_its_own_left(self):
+        if IN_PLACE:
+            self.skipTest("a table kept in place makes no temporaries while it is there")
         gone = subprocess.Popen(["true"])
         gone.wait()  # a process number no live game has
         left = {
@@ -579,6 +688,8 @@ class HeldLock(Counted):
 
 class NamesAndDamagedFiles(Counted):
     def test_a_file_whose_name_fits_can_be_saved_however_long_the_name(self):
+        if IN_PLACE:
+            self.skipTest("a file named with --scores is never the table kept in place")
         def check(length):
             name = ("L" * (length - 4)) + ".TXT"
             with Folder(old_table(), name=name) as folder:
@@ -629,7 +740,9 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--short-wait-binary", required=True)
+    parser.add_argument("--in-place", action="store_true")
     options, rest = parser.parse_known_args()
+    IN_PLACE = options.in_place
     BINARY = os.path.abspath(options.binary)
     SHORT_WAIT_BINARY = os.path.abspath(options.short_wait_binary)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
