@@ -33,7 +33,7 @@ def play_episodes(seeds, steps):
     env = marrowen.Env()
     for seed in seeds:
         _, info = env.reset(seed=seed)
-        state = seed & MASK  # a 64-bit linear congruential generator, seeded with the episode's seed
+        state = seed & MASK  # a 64-bit linear congruential generator seeded with the episode's
         reward = 0.0
         taken = 0
         ended = False
@@ -57,7 +57,8 @@ def whole_number(least):
         except ValueError:
             raise argparse.ArgumentTypeError(f"needs a whole number, not {text!r}") from None
         if value < least:
-            raise argparse.ArgumentTypeError(f"needs a whole number of {least} or more, not {value}")
+            raise argparse.ArgumentTypeError(
+                f"needs a whole number of {least} or more, not {value}")
         return value
     return parse
 

@@ -1,7 +1,8 @@
 // Plays episodes of Marrowen in-process through marrowen::Session, the way a program outside the
 // game's tree does: each episode is the game of one seed, and each step one of the valid actions
 // (QUIT left out), picked by a small generator of its own seeded with the game's seed, so that
-// the same arguments always play the same games. Prints one line for each episode and the totals.
+// the same arguments always play the same games. Prints one line for each episode, with the
+// number of different states it passed through (told apart by their state keys), and the totals.
 #include <marrowen/agent/session.h>
 
 #include <charconv>
@@ -11,22 +12,26 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: play-episodes [--episodes N] [--seed S] [--steps N]\n"
+    "Usage: play-episodes [--episodes N] [--seed S] [--steps N] [--changes answer|state]\n"
     "Plays N episodes (default 5) of the games of seeds S, S+1, ... (default 1), each step one\n"
     "of the valid actions but QUIT picked at random with the game's seed, and each episode cut\n"
-    "short after --steps steps (default 500). Prints one line for each episode:\n"
-    "  seed S: STEPS steps, POINTS points, level L, how the episode ended\n"
+    "short after --steps steps (default 500). The valid actions are those that change the\n"
+    "game's answer (--changes answer, the default) or only those that change its state\n"
+    "(--changes state). Prints one line for each episode:\n"
+    "  seed S: STEPS steps, STATES states, POINTS points, level L, how the episode ended\n"
     "then the totals.\n";
 
 struct Arguments {
   uint64_t episodes = 5;
   uint64_t seed = 1;
   uint64_t steps = 500;
+  marrowen::Changes changes = marrowen::Changes::kAnswer;
 };
 
 // The generator that picks the actions (a 64-bit linear congruential one: easy to write again
@@ -53,6 +58,17 @@ int parse(int argc, char** argv, Arguments& arguments, bool& stop) {
     if (option == "--help" || option == "-h") {
       std::fputs(kUsage.data(), stdout);
       return 0;
+    }
+    if (option == "--changes") {
+      const std::string_view kind = i + 1 < argc ? argv[i + 1] : "";
+      if (kind != "answer" && kind != "state") {
+        std::fprintf(stderr, "play-episodes: --changes takes answer or state, not '%s'\n",
+                     kind.data());
+        return 2;
+      }
+      arguments.changes = kind == "state" ? marrowen::Changes::kState : marrowen::Changes::kAnswer;
+      ++i;
+      continue;
     }
     uint64_t* target = option == "--episodes" ? &arguments.episodes
                        : option == "--seed"   ? &arguments.seed
@@ -95,6 +111,7 @@ int main(int argc, char** argv) {
   try {
     marrowen::Session session;
     std::vector<std::string_view> actions;
+    std::unordered_set<uint64_t> states;
     double points = 0;
     uint64_t wins = 0;
     uint64_t deaths = 0;
@@ -103,15 +120,17 @@ int main(int argc, char** argv) {
       Picker picker{seed};
       const marrowen::Observation* observation = &session.reset(seed);
       uint64_t steps = 0;
+      states = {observation->state_key};
       while (!observation->done && steps < arguments.steps) {
-        session.valid_actions(actions);
+        session.valid_actions(actions, arguments.changes);
         std::erase(actions, "QUIT");
         observation = &session.step(actions[picker.pick(actions.size())]);
+        states.insert(observation->state_key);
         ++steps;
       }
-      std::printf("seed %llu: %llu steps, %g points, level %g, %s\n",
+      std::printf("seed %llu: %llu steps, %zu states, %g points, level %g, %s\n",
                   static_cast<unsigned long long>(seed), static_cast<unsigned long long>(steps),
-                  observation->points, observation->level, ending(*observation));
+                  states.size(), observation->points, observation->level, ending(*observation));
       points += observation->points;
       wins += observation->won ? 1 : 0;
       deaths += observation->died ? 1 : 0;

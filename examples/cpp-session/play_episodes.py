@@ -41,6 +41,9 @@ def main():
                         help="the seed of the first episode's game (default: %(default)s)")
     parser.add_argument("--steps", type=whole_number, default=500,
                         help="steps after which an episode is cut short (default: %(default)s)")
+    parser.add_argument("--changes", choices=("answer", "state"), default="answer",
+                        help="pick among the actions that change the game's answer or only "
+                             "among those that change its state (default: %(default)s)")
     arguments = parser.parse_args()
     if arguments.episodes < 1:
         parser.error("--episodes must be at least 1")
@@ -59,16 +62,20 @@ def main():
     points = wins = deaths = 0
     for seed in range(arguments.seed, arguments.seed + arguments.episodes):
         picker = Picker(seed)
-        observation = ask({"op": "reset", "seed": seed})
+        observation = ask({"op": "reset", "seed": seed, "info": True})
+        states = {observation["state_key"]}
         steps = 0
         while not observation["done"] and steps < arguments.steps:
-            actions = [a for a in ask({"op": "valid_actions"})["valid_actions"] if a != "QUIT"]
-            observation = ask({"op": "step", "action": actions[picker.pick(len(actions))]})
+            listed = ask({"op": "valid_actions", "changes": arguments.changes})["valid_actions"]
+            actions = [a for a in listed if a != "QUIT"]
+            observation = ask({"op": "step", "action": actions[picker.pick(len(actions))],
+                               "info": True})
+            states.add(observation["state_key"])
             steps += 1
         ending = ("cut short" if not observation["done"] else "won" if observation["won"]
                   else "died" if observation["died"] else "quit")
-        print(f"seed {seed}: {steps} steps, {observation['points']:g} points, "
-              f"level {observation['level']:g}, {ending}")
+        print(f"seed {seed}: {steps} steps, {len(states)} states, "
+              f"{observation['points']:g} points, level {observation['level']:g}, {ending}")
         points += observation["points"]
         wins += observation["won"]
         deaths += observation["died"]
