@@ -229,25 +229,24 @@ class SpokenLog {
   }
 }
 
+// For as long as it is open the page holds a shared lock named by its script, whose name is its
+// release's (the files are named by their content): no service worker deletes the files of a
+// release while a page of it is open, and a worker told that the page holds its lock looks again
+// for releases that no page needs (see service-worker.js).
+function holdRelease() {
+  if (!('serviceWorker' in navigator) || !navigator.locks) return;
+  navigator.locks.request(`marrowen-page ${import.meta.url}`, {mode: 'shared'}, () => {
+    navigator.serviceWorker.controller?.postMessage('page-held');
+    return new Promise(() => {});
+  }).catch(() => {});
+}
+holdRelease();
+
 // Once the game waits for its first line the page has every file it needs: the service worker
-// may keep them for play without a network, and a worker of a newer release, waiting for the
-// pages of the older one to finish loading, may take over. The page says so to its own worker and
-// to a waiting one (it asks for nothing more).
+// may keep them for play without a network (it asks the browser's cache for them first).
 function keepForOffline(page) {
   if (!('serviceWorker' in navigator)) return;
-  navigator.serviceWorker.controller?.postMessage('loaded');
-  page.worker = navigator.serviceWorker.register('service-worker.js').then((registration) => {
-    const offer = (worker) => worker?.postMessage('take-over');
-    const watch = (worker) => {
-      worker?.addEventListener('statechange', () => {
-        if (worker.state === 'installed') offer(worker);
-      });
-    };
-    offer(registration.waiting);
-    watch(registration.installing);
-    registration.addEventListener('updatefound', () => watch(registration.installing));
-    return registration;
-  });
+  page.worker = navigator.serviceWorker.register('service-worker.js');
   page.worker.catch(() => {});
 }
 

@@ -1,160 +1,129 @@
 // Keeps the page's files so that the game loads and plays without a network after one visit.
 //
-// Every release has a cache of its own, named by its version and a digest of its files (the
-// build writes both in below, with each file's own digest). A release's files are fetched
-// together when its worker installs and kept only if every one is the file that release was
-// built with, and a page is answered only from the cache of the release that gave it its
-// document: the page and everything it loads come from one release, even when a newer worker
-// takes over while it loads. A new release's worker waits until the open pages have everything
-// they need (a page whose game waits for its first line asks for nothing more and says so; see
-// marrowen-page.js), then takes over and deletes the caches of the releases before it that no
-// page still loading needs.
+// Every file of the site but the page (index.html), the app's manifest and this worker is named by
+// its content, and the page asks for those names only: a page and everything it loads are of one
+// release whichever worker answers, and a file kept for one release is right for every release
+// that names it. Each release has a cache of its own with the files below (the build writes in the
+// release's name and its files, each with its SHA-256). A new release's worker keeps its files
+// and takes over at once; it answers the page from its own release, and any other file from
+// whichever cache holds that name. An older release's cache is deleted once no page of that
+// release is open: each page holds a shared lock named by its own script for as long as it is
+// open (see marrowen-page.js), and the browser lets a lock go with its page.
 const kRelease = '@MARROWEN_RELEASE@';
-// "name=SHA-256" for every file kept.
+// [name, SHA-256] of every file kept.
 const kFiles = '@MARROWEN_SITE_FILES@'.split(' ').map((entry) => entry.split('='));
 const kCachePrefix = 'marrowen-';
 const kCache = `${kCachePrefix}${kRelease}`;
-// The pages still loading, shared by the workers of every release: for each, the cache its
-// document came from and when. The entry is made as the page is answered and removed when
-// the page says it has loaded. A page that has just been answered may not be among the
-// browser's windows yet, so an entry of a page not found stands for one on its way for a while.
-const kLoading = 'marrowen:loading';
-const kOnItsWayMs = 30000;
-
-// A cache opened once while the worker runs (a page asks for a dozen files at once).
-const openedOnce = (name) => {
-  let opened = null;
-  return () => {
-    opened ??= caches.open(name);
-    return opened;
-  };
-};
-// The release's files, and the pages still loading.
-const keptFiles = openedOnce(kCache);
-const loadingList = openedOnce(kLoading);
-// The pages this worker gave their document to while it has run: their files are this
-// release's, with no need to look up their entries.
-const ownPages = new Set();
+// The lock a page holds while it is open: this prefix and the address of its script.
+const kPageLock = 'marrowen-page ';
 
 // The files as addresses inside the worker's scope (the site's folder).
 const address = (file) => new URL(file, self.registration.scope).href;
+const kPage = address('index.html');
 
 const hex = (bytes) =>
   [...new Uint8Array(bytes)].map((byte) => byte.toString(16).padStart(2, '0')).join('');
 
-// Every file of the release, as the server has it now (`no-cache`: never an older release's file
-// that an HTTP cache still holds; a file the page has just loaded comes back as unchanged). A
-// server caught between two releases gives some files of the other one: then none is kept, and
-// the browser tries again on a later visit.
-async function fetchRelease() {
-  // The server's own answers are kept (the browser keeps its compiled scripts beside them), each
-  // once a copy of it has been checked.
-  const files = await Promise.all(kFiles.map(async ([file, digest]) => {
-    const response = await fetch(new Request(address(file), {cache: 'no-cache'}));
-    if (!response.ok) throw new Error(`${file}: ${response.status}`);
-    const bytes = await response.clone().arrayBuffer();
-    if (hex(await crypto.subtle.digest('SHA-256', bytes)) !== digest) {
-      throw new Error(`${file} is not this release's`);
-    }
-    return [file, response];
-  }));
-  const cache = await keptFiles();
-  await Promise.all(files.map(([file, response]) => cache.put(address(file), response)));
+// `response` if it is the file with this digest, else null.
+async function checked(response, digest) {
+  if (!response?.ok) return null;
+  const bytes = await response.clone().arrayBuffer();
+  return hex(await crypto.subtle.digest('SHA-256', bytes)) === digest ? response : null;
 }
 
-// Where a page's entry is kept, by the browser's id of the page.
-const loadingEntry = (id) => address(`loading-page/${encodeURIComponent(id)}`);
-const loadingId = (url) => decodeURIComponent(url.slice(address('loading-page/').length));
-// A page's entry, {cache, since}, or null where there is none or it cannot be read.
-const readEntry = async (request) =>
-  (await (await loadingList()).match(request))?.json().catch(() => null) ?? null;
+const ourCaches = async () =>
+  (await caches.keys()).filter((name) => name.startsWith(kCachePrefix));
 
-// The pages still loading (or on their way), other than `except`: [{id, cache}]. The entries of
-// pages gone are dropped.
-async function loadingPages(except) {
-  const loading = await loadingList();
-  const pages = [];
-  for (const request of await loading.keys()) {
-    const id = loadingId(request.url);
-    if (id === except) continue;
-    const entry = await readEntry(request);
-    const open = entry !== null && (await self.clients.get(id)) !== undefined;
-    if (open || (entry !== null && Date.now() - entry.since < kOnItsWayMs)) {
-      pages.push({id, cache: entry.cache});
-    } else {
-      await loading.delete(request);
+// A file of the release: a copy that another release's cache holds, the copy the browser's HTTP
+// cache has (a first visit has just loaded every file: a file named by its content may be used
+// however old), or the server's. The page and the manifest keep their names from release to
+// release, so a copy of another release fails the check and the server is asked; if it has
+// another release too (a server caught between two), the release is not kept, and the browser
+// tries again on a later visit.
+async function releaseFile(url, digest) {
+  for (const name of await ourCaches()) {
+    const kept = await checked(await (await caches.open(name)).match(url), digest);
+    if (kept) return kept;
+  }
+  // The page was most likely loaded by the site's own address.
+  const addresses = url === kPage ? [self.registration.scope, url] : [url];
+  for (const at of addresses) {
+    const cached = await checked(await fetch(new Request(at, {cache: 'force-cache'})), digest);
+    if (cached) return cached;
+  }
+  const fetched = await checked(await fetch(new Request(url, {cache: 'no-cache'})), digest);
+  if (fetched) return fetched;
+  throw new Error(`${url} is not this release's`);
+}
+
+async function keepRelease() {
+  const cache = await caches.open(kCache);
+  try {
+    await Promise.all(kFiles.map(async ([file, digest]) => {
+      const url = address(file);
+      if (await cache.match(url)) return;
+      await cache.put(url, await releaseFile(url, digest));
+    }));
+  } catch (error) {
+    // A cache of this release is whole or not there.
+    await caches.delete(kCache);
+    throw error;
+  }
+}
+
+// Deletes the caches that no open page needs: run by the newest worker only (a cache that a newer
+// one is filling is not an older release's). Every window of the site holds one page lock once its
+// script runs; while there are more windows than locks, one is a page still loading, which may be
+// of any release, and nothing is deleted this time (the page says when it holds its lock, and
+// this runs again). A browser without locks keeps every release's files.
+async function dropUnneededReleases() {
+  if (!navigator.locks) return;
+  const [names, windows, {held}] = await Promise.all(
+      [ourCaches(), self.clients.matchAll({type: 'window', includeUncontrolled: true}),
+       navigator.locks.query()]);
+  const {active, installing, waiting} = self.registration;
+  if ((self.serviceWorker && active !== self.serviceWorker) || installing || waiting) return;
+  const pages = held.filter((lock) => lock.name.startsWith(kPageLock));
+  if (pages.length < windows.length) return;
+  const scripts = new Set(pages.map((lock) => lock.name.slice(kPageLock.length)));
+  const needed = new Set([kCache]);
+  for (const name of names) {
+    const cache = await caches.open(name);
+    for (const script of scripts) {
+      if (await cache.match(script)) needed.add(name);
     }
   }
-  return pages;
-}
-
-// Deletes the caches of older releases, except those of pages still loading: run by the newest
-// worker, when it takes over and when a page has loaded.
-async function dropOlderReleases() {
-  const needed = new Set([kCache, ...(await loadingPages(null)).map((page) => page.cache)]);
-  const names = await caches.keys();
-  await Promise.all(names.filter((name) => name.startsWith(kCachePrefix) && !needed.has(name))
-      .map((name) => caches.delete(name)));
+  await Promise.all(names.filter((name) => !needed.has(name)).map((name) => caches.delete(name)));
 }
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(fetchRelease());
+  event.waitUntil(keepRelease().then(() => self.skipWaiting()));
 });
+
+// The workers of earlier releases kept a list of the pages still loading under this name.
+const kFormerList = 'marrowen:loading';
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil(dropOlderReleases());
+  event.waitUntil(Promise.all([caches.delete(kFormerList), dropUnneededReleases()]));
 });
 
-// A page that has loaded everything says so to its worker ('loaded') and to a waiting one
-// ('take-over'): it no longer needs its release's files. A waiting worker then takes over unless
-// another page is still loading (the pages that have loaded ask for nothing more and play on).
+// A page that holds its lock says so.
 self.addEventListener('message', (event) => {
-  if (!event.source || (event.data !== 'loaded' && event.data !== 'take-over')) return;
-  const {id} = event.source;
-  ownPages.delete(id);
-  event.waitUntil((async () => {
-    await (await loadingList()).delete(loadingEntry(id));
-    if (event.data === 'take-over') {
-      // Not awaited: the browser may hold the take-over until this event has ended.
-      if ((await loadingPages(id)).length === 0) self.skipWaiting();
-    } else if (!self.registration.installing && !self.registration.waiting) {
-      // Only the newest worker drops caches (a newer one's is not an older release's); the
-      // caches kept for the pages that were loading when it took over go now.
-      await dropOlderReleases();
-    }
-  })());
+  if (event.data === 'page-held') event.waitUntil(dropUnneededReleases());
 });
 
-// The page itself, from this release, noted as loading. With a newer worker waiting or
-// installing, the note is written before the page is answered; without one, beside it (a worker
-// that begins to install now fetches and checks every file before it can take over, long after
-// the note is written).
-async function answerPage(event) {
-  const id = event.resultingClientId;
-  // A note that cannot be written (the browser's storage full) leaves the page answered.
-  const note = (async () => {
-    if (!id) return;
-    ownPages.add(id);
-    await (await loadingList()).put(
-        loadingEntry(id), new Response(JSON.stringify({cache: kCache, since: Date.now()})));
-  })().catch(() => {});
-  event.waitUntil(note);
-  const newer = self.registration.waiting || self.registration.installing;
-  const [page] = await Promise.all([keptFiles().then((cache) => cache.match(address('index.html'))),
-                                    newer ? note : null]);
-  return page ?? fetch(event.request);
-}
-
-// A file of a page: from the cache of the release that gave the page its document while it is
-// loading, else from this release's.
-async function answerFile(event) {
-  const id = event.clientId;
-  let cache = await keptFiles();
-  if (id && !ownPages.has(id)) {
-    const name = (await readEntry(loadingEntry(id)))?.cache;
-    if (name && name !== kCache) cache = (await caches.has(name)) ? await caches.open(name) : null;
+// The page from this release; any other file by its name from any release's cache (this
+// release's first), else from the server.
+async function answer(request) {
+  const own = await caches.open(kCache);
+  if (request.mode === 'navigate') return (await own.match(kPage)) ?? fetch(request);
+  const kept = await own.match(request);
+  if (kept) return kept;
+  for (const name of await ourCaches()) {
+    const other = await (await caches.open(name)).match(request);
+    if (other) return other;
   }
-  return (await cache?.match(event.request)) ?? fetch(event.request);
+  return fetch(request);
 }
 
 self.addEventListener('fetch', (event) => {
@@ -162,6 +131,9 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET') return;
   const url = new URL(request.url);
   if (url.origin !== self.location.origin) return;
-  // Any address of the page (with its options after the ?) is the page itself.
-  event.respondWith(request.mode === 'navigate' ? answerPage(event) : answerFile(event));
+  // The page is the scope's address and index.html, with any options after the ?.
+  const bare = url.href.split(/[?#]/)[0];
+  const page = bare === self.registration.scope || bare === kPage;
+  if (request.mode === 'navigate' && !page) return;
+  event.respondWith(answer(request));
 });

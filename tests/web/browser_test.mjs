@@ -11,11 +11,12 @@
 //                                    MARROWEN_ENGINES: chromium,firefox or one of them)
 import assert from 'node:assert/strict';
 import {createHash} from 'node:crypto';
-import {cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {
+  cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync,
+} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
-import {gzipSync} from 'node:zlib';
 
 import {matchScreen, nativeRows, screenRows as screen} from './game_rows.mjs';
 import {closeSites, engines, launchBrowser, serveSite} from './site.mjs';
@@ -24,6 +25,9 @@ const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../.
 const siteDir = path.resolve(process.env.MARROWEN_SITE ?? path.join(root, 'build-web/web'));
 const artefacts =
     path.resolve(process.env.MARROWEN_ARTEFACTS ?? path.join(root, 'build-web/browser-test'));
+
+// What a first visit may download, gzip-compressed.
+const kFirstVisitBytes = 260 * 1000;
 
 // A game with a fight that is won ("Got him!" blinks), a lower-case line (CAPS LOCK blinks), the
 // information commands and the end screens; the last three lines answer the end's RETURNs.
@@ -109,6 +113,46 @@ async function workerReady(page) {
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
+}
+
+// The name in the built site `dir` of the file `stem`.EXT, named by its content.
+function siteFile(dir, stem, extension) {
+  const pattern = new RegExp(`^${stem}\\.[0-9a-f]{16}\\${extension}$`);
+  const found = readdirSync(dir).filter((name) => pattern.test(name));
+  assert.equal(found.length, 1, `${stem}${extension} in ${dir}: ${found.join(' ')}`);
+  return found[0];
+}
+
+const sha256 = (text) => createHash('sha256').update(text).digest('hex');
+
+// Another release of the built site in `dir`, as the build would make it: its page script says
+// "next" and has the name its content gives it, its page's title is "Marrowen next", and its
+// worker names another release with their digests. Returns the new script's name.
+function makeNextRelease(dir) {
+  cpSync(siteDir, dir, {recursive: true});
+  const stale = (file) => {
+    for (const copy of [file, `${file}.gz`, `${file}.br`]) {
+      rmSync(path.join(dir, copy), {force: true});
+    }
+  };
+  const oldScript = siteFile(dir, 'marrowen-page', '.js');
+  const script =
+      `${readFileSync(path.join(dir, oldScript), 'utf8')}\nwindow.marrowenRelease = 'next';\n`;
+  const newScript = oldScript.replace(/[0-9a-f]{16}/, sha256(script).slice(0, 16));
+  stale(oldScript);
+  writeFileSync(path.join(dir, newScript), script);
+  const page = readFileSync(path.join(dir, 'index.html'), 'utf8').replace(oldScript, newScript)
+      .replace('<title>Marrowen</title>', '<title>Marrowen next</title>');
+  stale('index.html');
+  writeFileSync(path.join(dir, 'index.html'), page);
+  const worker = readFileSync(path.join(dir, 'service-worker.js'), 'utf8')
+      .replace(new RegExp(`${oldScript.replaceAll('.', '\\.')}=[0-9a-f]+`),
+               `${newScript}=${sha256(script)}`)
+      .replace(/index\.html=[0-9a-f]+/, `index.html=${sha256(page)}`)
+      .replace(/const kRelease = '([^']+)'/, 'const kRelease = \'$1-next\'');
+  stale('service-worker.js');
+  writeFileSync(path.join(dir, 'service-worker.js'), worker);
+  return newScript;
 }
 
 // Plays a game with a won fight (so that it enters the table) to the table screen.
@@ -338,131 +382,136 @@ for (const engine of engines) describe(`the game in ${engine}`, () => {
     await page.close();
   });
 
-  test('a new release replaces the kept files, and a page never mixes two releases', async (t) => {
-    // The next release: its worker names another cache, and its page and script say "next".
-    // A torn copy of it, as a server caught halfway between the two, still has the first
-    // release's script.
+  test('a new release installs while the pages of the old one play on, and never mixes with it',
+       async (t) => {
     const next = mkdtempSync(path.join(tmpdir(), 'marrowen-next-'));
     const torn = mkdtempSync(path.join(tmpdir(), 'marrowen-torn-'));
     t.after(() => {
       rmSync(next, {recursive: true, force: true});
       rmSync(torn, {recursive: true, force: true});
     });
-    cpSync(siteDir, next, {recursive: true});
-    const edit = (file, change) => {
-      const name = path.join(next, file);
-      const text = change(readFileSync(name, 'utf8'));
-      writeFileSync(name, text);
-      const digest = createHash('sha256').update(text).digest('hex');
-      const worker = path.join(next, 'service-worker.js');
-      writeFileSync(worker, readFileSync(worker, 'utf8').replace(
-          new RegExp(`(["' ])${file}=[0-9a-f]+`), `$1${file}=${digest}`));
-    };
-    edit('index.html', (text) => text.replace('<title>Marrowen</title>',
-                                              '<title>Marrowen next</title>'));
-    edit('marrowen-page.js', (text) => `${text}\nwindow.marrowenRelease = 'next';\n`);
-    edit('service-worker.js', (text) => text.replace(/const kRelease = '([^']+)'/,
-                                                     'const kRelease = \'$1-next\''));
+    const firstScript = siteFile(siteDir, 'marrowen-page', '.js');
+    const nextScript = makeNextRelease(next);
+    // A server caught halfway between the two releases: with the next release's worker and files
+    // but still the first one's page.
     cpSync(next, torn, {recursive: true});
-    cpSync(path.join(siteDir, 'marrowen-page.js'), path.join(torn, 'marrowen-page.js'));
+    for (const file of ['index.html', 'index.html.gz', 'index.html.br']) {
+      cpSync(path.join(siteDir, file), path.join(torn, file));
+    }
 
     const own = await serveSite(siteDir);
     const page = await openGame(browser, own.url, 'seed=1&nopause');
     await workerReady(page);
-    // A second window of the game, still loading as far as the workers can tell: it keeps back
-    // what it says to them until finishLoading().
+    // A second window of the first release, still loading as far as the workers can tell: it
+    // asks for its page lock only at finishLoading().
     const other = await openGame(browser, own.url, 'seed=1&nopause', (tab) =>
       tab.evaluateOnNewDocument(() => {
-        const post = ServiceWorker.prototype.postMessage;
+        const request = LockManager.prototype.request;
         const held = [];
-        ServiceWorker.prototype.postMessage = function(...message) {
-          held.push(() => post.apply(this, message));
+        LockManager.prototype.request = function(name, ...rest) {
+          if (!String(name).startsWith('marrowen-page ')) return request.call(this, name, ...rest);
+          return new Promise((resolve, reject) => {
+            held.push(() => request.call(this, name, ...rest).then(resolve, reject));
+          });
         };
         window.finishLoading = () => {
-          ServiceWorker.prototype.postMessage = post;
-          for (const send of held.splice(0)) send();
+          for (const ask of held.splice(0)) ask();
         };
       }));
-    const release = () => page.evaluate(async () => ({
+    const release = (tab = page) => tab.evaluate(async () => ({
       title: document.title,
       script: window.marrowenRelease ?? 'first',
-      caches: (await caches.keys()).filter((name) => name.startsWith('marrowen-')),
+      caches: (await caches.keys()).filter((name) => name.startsWith('marrowen-')).sort(),
     }));
     const reload = async () => {
       await page.reload();
       await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
       return release();
     };
-    const first = await release();
-    assert.equal(first.caches.length, 1, first.caches.join('|'));
-    const nextCache = `${first.caches[0]}-next`;
     const waitForCaches = async (wanted) => {
-      for (let i = 0; i < 100 && (await release()).caches.join('|') !== wanted; ++i) {
+      for (let i = 0; i < 100 && (await release()).caches.join('|') !== wanted.join('|'); ++i) {
         await new Promise((resolve) => setTimeout(resolve, 50));
       }
-      return (await release()).caches.join('|');
+      return (await release()).caches;
     };
-
     // The check for a new release that a load makes, made at once here (a browser may put it
-    // off), to its end: the new worker has kept its files or given up.
+    // off), to its end: the new worker has kept its files and taken over, or given up.
     const checkForRelease = async () => {
       await page.evaluate(() => navigator.serviceWorker.getRegistration()
           .then((registration) => registration.update()).catch(() => {}));
-      const installing = () => page.evaluate(() => navigator.serviceWorker.getRegistration()
-          .then((registration) => registration.installing !== null));
-      for (let i = 0; i < 100 && (await installing()); ++i) {
+      const busy = () => page.evaluate(() => navigator.serviceWorker.getRegistration()
+          .then(({installing, waiting}) => installing !== null || waiting !== null));
+      for (let i = 0; i < 100 && (await busy()); ++i) {
         await new Promise((resolve) => setTimeout(resolve, 50));
       }
     };
+    const first = await release();
+    assert.equal(first.caches.length, 1, first.caches.join('|'));
+    const [firstCache] = first.caches;
 
-    // The torn release's worker finds a file that is not its own and keeps nothing.
+    // The torn release's worker finds a page that is not its own, keeps nothing and leaves the
+    // first release in charge.
     own.setRoot(torn);
-    await reload();
+    assert.deepEqual(await reload(), first);
     await checkForRelease();
-    assert.deepEqual((await release()).caches, first.caches);
+    assert.deepEqual(await release(), first);
 
-    // Loaded again once the next release is out: still the first one, page and files, while the
-    // next one's worker fetches its files. While the other window is loading, the next release
-    // waits.
+    // The next release: its worker keeps its files beside the first release's and takes over at
+    // once. The window of the first release plays on and still gets its own files, which the
+    // server no longer has; from its next load on it is of the next release, page and files.
     own.setRoot(next);
-    const during = await reload();
-    assert.deepEqual([during.title, during.script], ['Marrowen', 'first']);
     await checkForRelease();
-    assert.equal(await waitForCaches(`${first.caches[0]}|${nextCache}`),
-                 `${first.caches[0]}|${nextCache}`);
-    await new Promise((resolve) => setTimeout(resolve, 300));
-    assert.deepEqual((await release()).caches, [first.caches[0], nextCache]);
-    assert.deepEqual([(await reload()).script], ['first']);
-
-    // Once it has loaded, the next release takes over and drops the first's cache; the windows
-    // of the first play on, and from their next load on the page and its files are the next
-    // release's.
-    await other.evaluate(() => window.finishLoading());
-    assert.equal(await waitForCaches(nextCache), nextCache);
-    await typeLine(other, '');
+    const nextCache = (await release()).caches.find((name) => name !== firstCache);
+    assert.ok(nextCache, (await release()).caches.join('|'));
     await typeLine(page, '');
+    const kept = await page.evaluate(async (script) => {
+      const response = await fetch(script);
+      return response.ok ? response.text() : String(response.status);
+    }, firstScript);
+    assert.equal(kept, readFileSync(path.join(siteDir, firstScript), 'utf8'));
+    assert.ok(!own.requests.some((r) => r.path === `/${firstScript}` && r.status === 404));
     const later = await reload();
     assert.deepEqual([later.title, later.script], ['Marrowen next', 'next']);
-    assert.deepEqual([...page.problems, ...other.problems], []);
+
+    // The first release's files stay while a window of it is open, even one that does not yet
+    // say which release it is; they go once it is closed.
+    assert.deepEqual(later.caches, [firstCache, nextCache].sort());
+    await other.evaluate(() => window.finishLoading());
+    await typeLine(other, '');
+    assert.deepEqual((await release(other)).script, 'first');
+    assert.deepEqual((await reload()).caches, [firstCache, nextCache].sort());
     await other.close();
+    await reload();
+    assert.deepEqual(await waitForCaches([nextCache]), [nextCache]);
+    assert.deepEqual(own.requests.filter((r) => r.status !== 200), []);
+    assert.deepEqual([...page.problems, ...other.problems], []);
     await page.close();
     await own.close();
   });
 
   test('loads quickly and small, and stays responsive during the pause', async () => {
-    // Transfer size: everything a first visit fetches, the page's files and what the service
-    // worker keeps (the files the page has just loaded come back as unchanged), as gzip would
-    // send it. A server of its own, so that nothing is in any cache yet.
+    // Transfer size of a first visit: everything the server sends, the page's files and what the
+    // service worker keeps, each file once. A server of its own, so that nothing is in any cache
+    // yet; it sends no validators, so that a file asked for twice would come twice. The figure
+    // as the browser took it (compressed as it accepts) and as gzip would send it.
     const fresh = await serveSite(siteDir);
     const page = await browser.newPage();
-    await page.goto(`${fresh.url}?seed=1&nopause`);
+    await page.goto(fresh.url);
     await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
     await workerReady(page);
-    const files = new Set(fresh.requests.filter((r) => r.status === 200).map((r) => r.path));
-    const sizes = [...files].map((file) => gzipSync(readFileSync(path.join(siteDir, file)), {level: 9}));
-    figures.transferGzipBytes = sizes.reduce((sum, size) => sum + size.length, 0);
-    figures.transferFiles = files.size;
-    assert.ok(figures.transferGzipBytes <= 300 * 1024, `${figures.transferGzipBytes} bytes`);
+    const answers = fresh.requests.filter((r) => r.status === 200);
+    const paths = answers.map((r) => (r.path === '/' ? '/index.html' : r.path));
+    assert.deepEqual(paths.filter((file, i) => paths.indexOf(file) !== i), [], 'fetched twice');
+    const gzipped = (file) => {
+      const name = path.join(siteDir, file);
+      return readFileSync(existsSync(`${name}.gz`) ? `${name}.gz` : name).length;
+    };
+    figures.transferBytes = answers.reduce((sum, r) => sum + r.bytes, 0);
+    figures.transferEncodings = [...new Set(answers.map((r) => r.encoding ?? 'none'))].sort();
+    figures.transferGzipBytes = paths.reduce((sum, file) => sum + gzipped(file), 0);
+    figures.transferFiles = paths.length;
+    assert.ok(figures.transferGzipBytes <= kFirstVisitBytes, `${figures.transferGzipBytes} bytes`);
+    assert.ok(figures.transferBytes <= figures.transferGzipBytes, `${figures.transferBytes} bytes`);
 
     // Load to the first screen from the worker's cache, and where the time goes (the marks the
     // page sets: the font there, the terminal open, the game compiled).

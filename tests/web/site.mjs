@@ -1,33 +1,22 @@
-// The browser test's tools: a static server for the built site on the loopback address, and a
-// headless Chromium or Firefox from the system (never a downloaded one) driven by puppeteer-core.
-import {createHash} from 'node:crypto';
+// The browser test's tools: the site's own server (tools/serve-site.mjs) on the loopback address,
+// and a headless Chromium or Firefox from the system (never a downloaded one) driven by
+// puppeteer-core.
 import {mkdtempSync, rmSync} from 'node:fs';
-import {readFile} from 'node:fs/promises';
-import {createServer} from 'node:http';
 import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 
+import {siteServer} from '../../tools/serve-site.mjs';
+
 const require = createRequire(new URL('../../web/package.json', import.meta.url));
 const puppeteer = require('puppeteer-core');
 
-const kTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.mjs': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.woff2': 'font/woff2',
-  '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json',
-};
-
-// Serves `root` on 127.0.0.1 at a free port, as a static server does: with a tag of each file's
-// content, so that a browser can ask whether a kept file changed. Resolves to {url, close, requests, setRoot}:
-// `requests` lists every answer given ({path, status}), setRoot(dir) serves another folder from
-// then on (another release of the site), and close() ends every connection too, as a network
-// that is gone. closeSites() closes those still open, so that a test that failed halfway leaves
-// no server that keeps the test's process running.
+// Serves `root` on 127.0.0.1 at a free port, compressed as the README's server does. Resolves to
+// {url, close, requests, setRoot}: `requests` lists every answer given ({path, status, encoding,
+// bytes}: the body's length as sent), setRoot(dir) serves another folder from then on (another
+// release of the site), and close() ends every connection too, as a network that is gone.
+// closeSites() closes those still open, so that a test that failed halfway leaves no server that
+// keeps the test's process running.
 const openSites = new Set();
 
 export async function closeSites() {
@@ -35,36 +24,15 @@ export async function closeSites() {
 }
 
 export async function serveSite(root) {
-  let served = root;
   const requests = [];
-  const server = createServer(async (request, response) => {
-    const address = new URL(request.url, 'http://127.0.0.1');
-    const name = address.pathname === '/' ? '/index.html' : address.pathname;
-    const file = path.join(served, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
-    try {
-      const body = await readFile(file);
-      const tag = `"${createHash('sha256').update(body).digest('hex').slice(0, 16)}"`;
-      const status = request.headers['if-none-match'] === tag ? 304 : 200;
-      requests.push({path: name, status});
-      response.writeHead(status, {
-        'Content-Type': kTypes[path.extname(file)] ?? 'application/octet-stream',
-        'Cache-Control': 'max-age=3600',
-        'ETag': tag,
-      });
-      response.end(status === 200 ? body : undefined);
-    } catch {
-      requests.push({path: name, status: 404});
-      response.writeHead(404);
-      response.end();
-    }
-  });
+  const server = siteServer(root, {onAnswer: (answer) => requests.push(answer)});
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const {port} = server.address();
   const site = {
     url: `http://127.0.0.1:${port}/`,
     requests,
     setRoot: (dir) => {
-      served = dir;
+      server.root = dir;
     },
     close: () => new Promise((resolve) => {
       openSites.delete(site);
