@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -16,11 +17,25 @@ constexpr uint8_t kFormat = 3;
 constexpr std::string_view kVersion = MARROWEN_VERSION;
 constexpr size_t kHeaderBytes = kMagic.size() + 2 + kVersion.size();
 
-// Every field a snapshot holds, in its order, for the writer and the reader alike. The fields
-// that a reader checks before it changes anything come first: the room numbers, the end of the
-// adventure and the carried flags.
+// The fields a snapshot holds, for the writer, the reader and the state key alike, in two parts:
+// the rooms', which come last, and the rest before them. The fields that a reader checks before
+// it changes anything come first: the room numbers, the end of the adventure and the carried
+// flags.
+template <class Fields, class RoomFields>
+void each_field_of_room(Fields& f, RoomFields& room) {
+  for (auto& exit : room.exits) f.number(exit);
+  f.number(room.monster);
+  f.number(room.object);
+  f.number(room.feature);
+}
+
+template <class Fields, class State>
+void each_room_field(Fields& f, State& state) {
+  for (auto& room : state.rooms) each_field_of_room(f, room);
+}
+
 template <class Fields, class State, class Record, class Words>
-void each_field(Fields& f, State& state, Record& record, Words& words) {
+void each_player_field(Fields& f, State& state, Record& record, Words& words) {
   f.number(state.current_room);
   f.number(state.described_room);
   f.small(state.game_over);
@@ -49,12 +64,13 @@ void each_field(Fields& f, State& state, Record& record, Words& words) {
   f.number(phoenix.hit_points);
   f.number(phoenix.weapon);
   f.number(phoenix.points);
-  for (auto& room : state.rooms) {
-    for (auto& exit : room.exits) f.number(exit);
-    f.number(room.monster);
-    f.number(room.object);
-    f.number(room.feature);
-  }
+}
+
+// Every field a snapshot holds, in its order.
+template <class Fields, class State, class Record, class Words>
+void each_field(Fields& f, State& state, Record& record, Words& words) {
+  each_player_field(f, state, record, words);
+  each_room_field(f, state);
 }
 
 struct Counter {
@@ -187,7 +203,7 @@ struct Reader {
 };
 
 // The words of a state key: every field as a 32-bit word but the generator's words and the move
-// count (the two fields written as words), then the two texts, four characters a word.
+// count (the two fields written as words).
 struct KeyWords {
   uint32_t* p;
   void number(float f) { *p++ = float_bits(f); }
@@ -212,27 +228,41 @@ struct KeyWordCounter {
   void flag(bool) { ++count; }
 };
 
-size_t fixed_key_words() {
-  static const size_t words = [] {
-    KeyWordCounter counter;
+// How many words the fields give besides the rooms', and a room's.
+struct KeyWordCounts {
+  size_t player = 0;
+  size_t room = 0;
+};
+
+// A room gives eight words.
+constexpr size_t kRoomWords = 8;
+
+const KeyWordCounts& key_word_counts() {
+  static const KeyWordCounts counts = [] {
     const GameState state;
     const SessionRecord record;
     const RandomSource::State no_words{};
-    each_field(counter, state, record, no_words);
-    return counter.count;
+    KeyWordCounter player;
+    each_player_field(player, state, record, no_words);
+    KeyWordCounter room;
+    each_field_of_room(room, state.rooms[0]);
+    if (room.count > kRoomWords) std::abort();
+    return KeyWordCounts{player.count, room.count};
   }();
-  return words;
+  return counts;
 }
 
-void put_key_text(std::vector<uint32_t>& words, size_t& at, std::string_view text) {
-  words[at++] = static_cast<uint32_t>(text.size());
+// A text as its length and four characters a word.
+uint32_t* put_key_text(uint32_t* p, std::string_view text) {
+  *p++ = static_cast<uint32_t>(text.size());
   for (size_t i = 0; i < text.size(); i += 4) {
     uint32_t packed = 0;
     for (size_t k = 0; k < 4 && i + k < text.size(); ++k) {
       packed |= static_cast<uint32_t>(static_cast<unsigned char>(text[i + k])) << (8 * k);
     }
-    words[at++] = packed;
+    *p++ = packed;
   }
+  return p;
 }
 
 constexpr uint64_t mix(uint64_t h) {
@@ -242,6 +272,22 @@ constexpr uint64_t mix(uint64_t h) {
   h *= 0xc4ceb9fe1a85ec53U;
   return h ^ (h >> 33);
 }
+
+// The digest of `count` words (a multiple of 8), in four lanes of two words each, so that the
+// multiplications run side by side.
+uint64_t digest_words(const uint32_t* w, size_t count, uint64_t salt) {
+  uint64_t lanes[4] = {mix(salt + 1), mix(salt + 2), mix(salt + 3), mix(salt + 4)};
+  for (size_t i = 0; i < count; i += 8) {
+    for (size_t k = 0; k < 4; ++k) {
+      const uint64_t pair = w[i + 2 * k] | static_cast<uint64_t>(w[i + 2 * k + 1]) << 32;
+      lanes[k] = (lanes[k] ^ pair) * 0x9fb21c651e98df25U;
+      lanes[k] ^= lanes[k] >> 32;
+    }
+  }
+  return mix(lanes[0] + mix(lanes[1] + mix(lanes[2] + mix(lanes[3] ^ count))));
+}
+
+size_t rounded_to_8(size_t n) { return (n + 7) / 8 * 8; }
 
 [[noreturn]] void refuse(const std::string& why) {
   throw std::invalid_argument("not a snapshot of this game: " + why);
@@ -267,55 +313,50 @@ void write_snapshot(const GameState& state, const RandomSource& random, const Se
   writer.text(state.scroll_answer);
 }
 
-uint64_t StateKeys::key(const GameState& state, const SessionRecord& record) {
-  const size_t fixed = fixed_key_words();
-  const size_t size =
-      fixed + 2 + (state.player_name.size() + 3) / 4 + (state.scroll_answer.size() + 3) / 4;
-  words_.resize((size + kBlockWords - 1) / kBlockWords * kBlockWords);
-  KeyWords writer{words_.data()};
-  const RandomSource::State no_words{};
-  each_field(writer, state, record, no_words);
-  size_t at = fixed;
-  put_key_text(words_, at, state.player_name);
-  put_key_text(words_, at, state.scroll_answer);
-  std::fill(words_.begin() + static_cast<std::ptrdiff_t>(at), words_.end(), 0);
-
-  // The key is the sum of the blocks' digests, each made with its block's place: a block that
-  // equals the last key's block keeps its digest.
-  const size_t blocks = words_.size() / kBlockWords;
-  if (last_words_.size() != words_.size()) {
-    last_words_.assign(words_.size(), 0);
-    block_digests_.assign(blocks, 0);
-    sum_ = 0;
-    for (size_t b = 0; b < blocks; ++b) {
-      block_digests_[b] = block_digest(b);
-      sum_ += block_digests_[b];
-    }
-  } else {
-    for (size_t b = 0; b < blocks; ++b) {
-      const uint32_t* block = words_.data() + b * kBlockWords;
-      if (std::memcmp(block, last_words_.data() + b * kBlockWords, kBlockWords * 4) == 0) continue;
-      const uint64_t digest = block_digest(b);
-      sum_ += digest - block_digests_[b];
-      block_digests_[b] = digest;
-    }
+bool same_bytes(const Room& a, const Room& b) {
+  uint64_t differ = 0;
+  for (size_t i = 0; i < sizeof(Room); i += 8) {
+    uint64_t x = 0;
+    uint64_t y = 0;
+    std::memcpy(&x, reinterpret_cast<const char*>(&a) + i, 8);
+    std::memcpy(&y, reinterpret_cast<const char*>(&b) + i, 8);
+    differ |= x ^ y;
   }
-  words_.swap(last_words_);
-  return mix(sum_ ^ mix(size));
+  return differ == 0;
 }
 
-uint64_t StateKeys::block_digest(size_t block) const {
-  const uint32_t* w = words_.data() + block * kBlockWords;
-  // Four lanes of two words each, so that the multiplications run side by side.
-  uint64_t lanes[4] = {mix(block + 1), mix(block + 2), mix(block + 3), mix(block + 4)};
-  for (size_t i = 0; i < kBlockWords; i += 8) {
-    for (size_t k = 0; k < 4; ++k) {
-      const uint64_t pair = w[i + 2 * k] | static_cast<uint64_t>(w[i + 2 * k + 1]) << 32;
-      lanes[k] = (lanes[k] ^ pair) * 0x9fb21c651e98df25U;
-      lanes[k] ^= lanes[k] >> 32;
+uint64_t StateKeys::key(const GameState& state, const SessionRecord& record) {
+  const KeyWordCounts& counts = key_word_counts();
+  // The rooms' digest is the sum of each room's, made with the room's number; few lines change a
+  // room, so a room's digest is made again only when its bytes have changed.
+  // Rooms of equal bytes give equal words, which is all this asks.
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
+  if (!have_rooms_ || std::memcmp(&rooms_, &state.rooms, sizeof rooms_) != 0) {
+    for (size_t r = 0; r < rooms_.size(); ++r) {
+      const Room& room = state.rooms[r];
+      if (have_rooms_ && same_bytes(rooms_[r], room)) continue;
+      rooms_[r] = room;
+      std::array<uint32_t, kRoomWords> words{};
+      KeyWords writer{words.data()};
+      each_field_of_room(writer, room);
+      const uint64_t digest = digest_words(words.data(), words.size(), r + 16);
+      rooms_digest_ += digest - room_digests_[r];
+      room_digests_[r] = digest;
     }
+    have_rooms_ = true;
   }
-  return mix(lanes[0] + mix(lanes[1] + mix(lanes[2] + mix(lanes[3]))));
+  // The rest, and the texts, every time.
+  const size_t size =
+      counts.player + 2 + (state.player_name.size() + 3) / 4 + (state.scroll_answer.size() + 3) / 4;
+  if (words_.size() < size + 8) words_.resize(size + 8);
+  KeyWords writer{words_.data()};
+  const RandomSource::State no_words{};
+  each_player_field(writer, state, record, no_words);
+  uint32_t* p = put_key_text(words_.data() + counts.player, state.player_name);
+  p = put_key_text(p, state.scroll_answer);
+  const size_t used = static_cast<size_t>(p - words_.data());
+  std::fill(p, words_.data() + rounded_to_8(used), 0);
+  return mix(mix(rooms_digest_) ^ digest_words(words_.data(), rounded_to_8(used), 2));
 }
 
 uint64_t state_key(const GameState& state, const SessionRecord& record) {

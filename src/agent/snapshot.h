@@ -5,6 +5,7 @@
 // the same for every game of one version.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,20 +33,19 @@ void write_snapshot(const GameState& state, const RandomSource& random, const Se
 // 2^64. The same on every platform and in every build of one version.
 uint64_t state_key(const GameState& state, const SessionRecord& record);
 
-// The state keys of one game after another, each worked out at little more than the cost of what
-// changed since the last: the parts of the state that are as they were keep their digests.
+// The state keys of one game after another: a room, which few lines change, is digested again
+// only when it has changed since the last key.
 class StateKeys {
  public:
   uint64_t key(const GameState& state, const SessionRecord& record);
 
  private:
-  static constexpr size_t kBlockWords = 16;
-  uint64_t block_digest(size_t block) const;
-
-  std::vector<uint32_t> words_;       // the state's fields, a word each, in blocks
-  std::vector<uint32_t> last_words_;  // those of the last key
-  std::vector<uint64_t> block_digests_;
-  uint64_t sum_ = 0;
+  std::vector<uint32_t> words_;  // the fields of the part being digested, a word each
+  // The rooms as the last key found them, each room's digest and their sum.
+  std::array<Room, kRoomCount + 1> rooms_{};
+  std::array<uint64_t, kRoomCount + 1> room_digests_{};
+  bool have_rooms_ = false;
+  uint64_t rooms_digest_ = 0;
 };
 
 // Checks `bytes` whole, then sets the parts of `state` that a snapshot holds, the generator and
