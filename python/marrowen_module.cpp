@@ -1,28 +1,151 @@
-// The Python module: `import marrowen`, then marrowen.Env, shaped as reinforcement-learning
-// libraries expect an environment (reset, step, an info dict), over one agent session.
+// The compiled core of the Python package: `marrowen._core`, which python/marrowen/__init__.py
+// wraps into marrowen.Env and marrowen.VectorEnv.
 //
-//   env = marrowen.Env(seed=1)
-//   text, info = env.reset()
-//   text, reward, terminated, truncated, info = env.step("N")
+//   Game         one agent session with the env's settings (name, scrolling, max_steps), the
+//                seed of its episode, and the text that render() shows
+//   VectorGames  many sessions stepped in one call with the GIL released, on a pool of threads,
+//                each reset where its episode ended (the next step after the end)
+//   SeedStream   the generator that draws the episodes' seeds: numpy's PCG64 seeded through
+//                its SeedSequence, so that a seed gives the same episodes with numpy or without
 //
 // The hot calls build their results with the C API directly: a step costs a few allocations of
-// Python objects and nothing else.
+// Python objects and nothing else, and the command lines of valid_actions() are made once.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "agent/session.h"
+#include "agent/session_screen.h"
+#include "agent/valid_actions.h"
+#include "console/console.h"
+#include "console/plain_terminal.h"
+#include "game/describe.h"
+#include "game/status.h"
+#include "game/turn_loop.h"
 #include "posix/system_clock.h"
 
 namespace py = pybind11;
 
 namespace marrowen {
 namespace {
+
+// ---- the generator of the episodes' seeds ----------------------------------------------------
+
+// numpy's SeedSequence (its pool of four words) and PCG64 (XSL-RR output on a 128-bit LCG), word
+// for word, so that SeedStream(s) draws what numpy.random.Generator(PCG64(s)).integers(0, 2**63)
+// draws: the top 63 bits of each output. (Seeds below 2**63 fit the int64 arrays in which vector
+// envs gather their infos.)
+class SeedStream {
+ public:
+  explicit SeedStream(const std::vector<uint32_t>& entropy) {
+    std::array<uint32_t, 4> pool{};
+    uint32_t hash_const = kInitA;
+    auto hashmix = [&hash_const](uint32_t value) {
+      value ^= hash_const;
+      hash_const *= kMultA;
+      value *= hash_const;
+      value ^= value >> 16;
+      return value;
+    };
+    auto mix = [](uint32_t x, uint32_t y) {
+      uint32_t result = kMixMultL * x - kMixMultR * y;
+      result ^= result >> 16;
+      return result;
+    };
+    for (size_t i = 0; i < pool.size(); ++i) pool[i] = hashmix(i < entropy.size() ? entropy[i] : 0);
+    for (size_t src = 0; src < pool.size(); ++src) {
+      for (size_t dst = 0; dst < pool.size(); ++dst) {
+        if (src != dst) pool[dst] = mix(pool[dst], hashmix(pool[src]));
+      }
+    }
+    for (size_t src = pool.size(); src < entropy.size(); ++src) {
+      for (auto& word : pool) word = mix(word, hashmix(entropy[src]));
+    }
+    // generate_state(4, uint64): eight words from the pool, paired low word first.
+    std::array<uint64_t, 4> words{};
+    uint32_t hash_b = kInitB;
+    for (size_t i = 0; i < 8; ++i) {
+      uint32_t value = pool[i % pool.size()];
+      value ^= hash_b;
+      hash_b *= kMultB;
+      value *= hash_b;
+      value ^= value >> 16;
+      words[i / 2] |= static_cast<uint64_t>(value) << (i % 2 == 0 ? 0 : 32);
+    }
+    const Word initial_state = (static_cast<Word>(words[0]) << 64) | words[1];
+    const Word sequence = (static_cast<Word>(words[2]) << 64) | words[3];
+    state_ = 0;
+    inc_ = (sequence << 1) | 1;
+    advance();
+    state_ += initial_state;
+    advance();
+  }
+
+  // The entropy words numpy takes from a non-negative whole number, low word first.
+  static SeedStream from_int(const py::int_& seed) {
+    if (PyObject_RichCompareBool(seed.ptr(), py::int_(0).ptr(), Py_LT) == 1) {
+      throw py::value_error("a seed must be a whole number of 0 or more");
+    }
+    std::vector<uint32_t> words;
+    py::int_ rest = seed;
+    const py::int_ mask(0xffffffffu);
+    const py::int_ shift(32);
+    do {
+      words.push_back(py::cast<uint32_t>(rest & mask));
+      rest = py::reinterpret_steal<py::int_>(PyNumber_Rshift(rest.ptr(), shift.ptr()));
+    } while (PyObject_IsTrue(rest.ptr()) == 1);
+    return SeedStream(words);
+  }
+
+  uint64_t next() {
+    advance();
+    const uint64_t value = static_cast<uint64_t>(state_ >> 64) ^ static_cast<uint64_t>(state_);
+    const unsigned rot = static_cast<unsigned>(state_ >> 122);
+    return ((value >> rot) | (value << ((64 - rot) & 63))) >> 1;
+  }
+
+  // What pickling keeps: the state and the increment, high word first.
+  std::array<uint64_t, 4> words() const {
+    return {static_cast<uint64_t>(state_ >> 64), static_cast<uint64_t>(state_),
+            static_cast<uint64_t>(inc_ >> 64), static_cast<uint64_t>(inc_)};
+  }
+  static SeedStream from_words(const std::array<uint64_t, 4>& w) {
+    SeedStream stream(std::vector<uint32_t>{});
+    stream.state_ = (static_cast<Word>(w[0]) << 64) | w[1];
+    stream.inc_ = (static_cast<Word>(w[2]) << 64) | w[3];
+    return stream;
+  }
+
+ private:
+  __extension__ typedef unsigned __int128 Word;  // g++ and clang have it
+  static constexpr uint32_t kInitA = 0x43b0d7e5, kMultA = 0x931e8875;
+  static constexpr uint32_t kInitB = 0x8b51f9dd, kMultB = 0x58f38ded;
+  static constexpr uint32_t kMixMultL = 0xca01f9dd, kMixMultR = 0x4973f715;
+  static constexpr Word kMultiplier =
+      (static_cast<Word>(0x2360ed051fc65da4ULL) << 64) | 0x4385df649fccf645ULL;
+
+  void advance() { state_ = state_ * kMultiplier + inc_; }
+
+  Word state_ = 0;
+  Word inc_ = 0;
+};
+
+// ---- Python objects made quickly ------------------------------------------------------------
 
 // The keys of the info dict, made once.
 struct InfoKeys {
@@ -33,6 +156,7 @@ struct InfoKeys {
   PyObject* moves = PyUnicode_InternFromString("moves");
   PyObject* won = PyUnicode_InternFromString("won");
   PyObject* died = PyUnicode_InternFromString("died");
+  PyObject* seed = PyUnicode_InternFromString("seed");
 };
 
 const InfoKeys& info_keys() {
@@ -40,81 +164,205 @@ const InfoKeys& info_keys() {
   return *keys;
 }
 
-void set_item(PyObject* dict, PyObject* key, PyObject* value) {
-  if (value == nullptr || PyDict_SetItem(dict, key, value) != 0) throw py::error_already_set();
-  Py_DECREF(value);
+void check(PyObject* made) {
+  if (made == nullptr) throw py::error_already_set();
 }
 
-PyObject* new_info(const Observation& o) {
-  const InfoKeys& k = info_keys();
-  PyObject* info = PyDict_New();
-  if (info == nullptr) throw py::error_already_set();
-  set_item(info, k.points, PyFloat_FromDouble(o.points));
-  set_item(info, k.level, PyFloat_FromDouble(o.level));
-  set_item(info, k.hit_points, PyFloat_FromDouble(o.hit_points));
-  set_item(info, k.room, PyLong_FromLong(o.room));
-  set_item(info, k.moves, PyLong_FromLong(o.moves));
-  set_item(info, k.won, PyBool_FromLong(o.won));
-  set_item(info, k.died, PyBool_FromLong(o.died));
-  return info;
+void set_item(PyObject* dict, PyObject* key, PyObject* value) {
+  if (value == nullptr || PyDict_SetItem(dict, key, value) != 0) {
+    Py_XDECREF(value);
+    throw py::error_already_set();
+  }
+  Py_DECREF(value);
 }
 
 // The game writes UTF-8; a byte that is none (a name typed so) reads as U+FFFD.
 PyObject* new_text(const std::string& text) {
   PyObject* s = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
-  if (s == nullptr) throw py::error_already_set();
+  check(s);
   return s;
 }
 
-class Env {
+// The strs of recent texts: a game says the same things again and again ("You can't go that
+// way", the same prompt), and a str is never changed, so one object serves every time.
+class TextCache {
  public:
-  Env(std::optional<uint64_t> seed, std::string name, std::string scrolling,
-      std::optional<long> max_steps)
+  TextCache() = default;
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+  ~TextCache() {
+    for (Slot& slot : slots_) Py_XDECREF(slot.object);
+  }
+  // A new reference to the str of `text`.
+  PyObject* get(const std::string& text) {
+    Slot& slot = slots_[std::hash<std::string>{}(text) % slots_.size()];
+    if (slot.object == nullptr || slot.text != text) {
+      PyObject* made = new_text(text);
+      Py_XDECREF(slot.object);
+      slot.object = made;
+      slot.text = text;
+    }
+    Py_INCREF(slot.object);
+    return slot.object;
+  }
+
+ private:
+  struct Slot {
+    std::string text;
+    PyObject* object = nullptr;
+  };
+  std::array<Slot, 1024> slots_{};
+};
+
+// The command lines of valid_actions(), one str each for the life of the interpreter.
+class ActionTexts {
+ public:
+  static const ActionTexts& get() {
+    static const ActionTexts* texts = new ActionTexts;
+    return *texts;
+  }
+  // `actions` in the candidates' order, as a list of the shared strs.
+  PyObject* list(const std::vector<std::string_view>& actions) const {
+    PyObject* list = PyList_New(static_cast<Py_ssize_t>(actions.size()));
+    check(list);
+    const auto& candidates = candidate_actions();
+    size_t j = 0;
+    for (size_t i = 0; i < actions.size(); ++i) {
+      while (j < candidates.size() && candidates[j].data() != actions[i].data()) ++j;
+      PyObject* s = nullptr;
+      if (j < candidates.size()) {
+        s = texts_[j];
+        Py_INCREF(s);
+      } else {  // not one of the candidates' own texts: made afresh
+        s = PyUnicode_FromStringAndSize(actions[i].data(),
+                                        static_cast<Py_ssize_t>(actions[i].size()));
+        if (s == nullptr) {
+          Py_DECREF(list);
+          throw py::error_already_set();
+        }
+      }
+      PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), s);
+    }
+    return list;
+  }
+
+ private:
+  ActionTexts() {
+    const auto& candidates = candidate_actions();
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      texts_[i] = PyUnicode_FromStringAndSize(candidates[i].data(),
+                                              static_cast<Py_ssize_t>(candidates[i].size()));
+      check(texts_[i]);
+      PyUnicode_InternInPlace(&texts_[i]);
+    }
+  }
+  std::array<PyObject*, kCandidateActionCount> texts_{};
+};
+
+// A command line handed in from Python, as UTF-8 (a str) or as its bytes.
+std::string_view line_of(PyObject* action) {
+  if (PyUnicode_Check(action)) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(action, &size);
+    if (data == nullptr) throw py::error_already_set();
+    return {data, static_cast<size_t>(size)};
+  }
+  if (PyBytes_Check(action)) {
+    return {PyBytes_AS_STRING(action), static_cast<size_t>(PyBytes_GET_SIZE(action))};
+  }
+  throw py::type_error(std::string("an action is a command line (str), not ") +
+                       Py_TYPE(action)->tp_name);
+}
+
+// ---- one game -------------------------------------------------------------------------------
+
+Session::Options session_options() {
+  static SystemClock clock;  // no state of its own: the date of the high-score entries
+  Session::Options options;
+  options.clock = &clock;
+  return options;
+}
+
+// The game's settings and what it needs besides the session: the seed of its episode, and
+// whether the text shown is the last observation or a view drawn after a restore.
+class Game {
+ public:
+  Game(std::string name, std::string scrolling, std::optional<long> max_steps)
       : session_(session_options()),
-        next_seed_(seed),
         name_(std::move(name)),
         scrolling_(std::move(scrolling)),
         max_steps_(max_steps) {
     if (max_steps_ && *max_steps_ < 0) throw py::value_error("max_steps must not be negative");
   }
 
-  // A seed given here or to the Env is used, and each later reset without one takes the next
-  // number; without any seed the episodes are seeded from the system's random device.
-  py::tuple reset(std::optional<uint64_t> seed) {
-    if (seed) next_seed_ = seed;
-    const uint64_t used = next_seed_ ? *next_seed_ : fresh_seed();
-    next_seed_ = used + 1;
-    const Observation& o = session_.reset(used, name_, scrolling_);
-    return pair(o);
+  // The C++ halves of reset and step, which need no GIL.
+  const Observation& reset(uint64_t seed) {
+    const Observation& o = session_.reset(seed, name_, scrolling_);
+    seed_ = seed;
+    restored_ = false;
+    shown_.reset();
+    return o;
+  }
+  const Observation& step(std::string_view line) {
+    const Observation& o = session_.step(line);
+    restored_ = false;
+    shown_.reset();
+    return o;
+  }
+  bool truncated(const Observation& o) const {
+    return !o.done && max_steps_ && o.moves >= *max_steps_;
   }
 
-  py::tuple step(std::string_view action) {
-    const Observation& o = session_.step(action);
-    const bool truncated = !o.done && max_steps_ && o.moves >= *max_steps_;
+  PyObject* info(const Observation& o) const {
+    const InfoKeys& k = info_keys();
+    PyObject* info = PyDict_New();
+    check(info);
+    try {
+      set_item(info, k.points, PyFloat_FromDouble(o.points));
+      set_item(info, k.level, PyFloat_FromDouble(o.level));
+      set_item(info, k.hit_points, PyFloat_FromDouble(o.hit_points));
+      set_item(info, k.room, PyLong_FromLong(o.room));
+      set_item(info, k.moves, PyLong_FromLong(o.moves));
+      set_item(info, k.won, PyBool_FromLong(o.won));
+      set_item(info, k.died, PyBool_FromLong(o.died));
+      set_item(info, k.seed, PyLong_FromUnsignedLongLong(seed_));
+    } catch (...) {
+      Py_DECREF(info);
+      throw;
+    }
+    return info;
+  }
+
+  py::tuple py_reset(uint64_t seed) {
+    const Observation* o = nullptr;
+    {
+      py::gil_scoped_release unlocked;
+      o = &reset(seed);
+    }
+    return pair(*o);
+  }
+
+  py::tuple py_step(py::handle action) {
+    const std::string_view line = line_of(action.ptr());
+    const Observation* o = nullptr;
+    {
+      py::gil_scoped_release unlocked;
+      o = &step(line);
+    }
     PyObject* result = PyTuple_New(5);
-    if (result == nullptr) throw py::error_already_set();
-    PyTuple_SET_ITEM(result, 0, new_text(o.text));
-    PyTuple_SET_ITEM(result, 1, PyFloat_FromDouble(o.reward));
-    PyTuple_SET_ITEM(result, 2, PyBool_FromLong(o.done));
-    PyTuple_SET_ITEM(result, 3, PyBool_FromLong(truncated));
-    PyTuple_SET_ITEM(result, 4, new_info(o));
-    return py::reinterpret_steal<py::tuple>(result);
+    check(result);
+    py::tuple owned = py::reinterpret_steal<py::tuple>(result);
+    PyTuple_SET_ITEM(result, 0, new_text(o->text));
+    PyTuple_SET_ITEM(result, 1, PyFloat_FromDouble(o->reward));
+    PyTuple_SET_ITEM(result, 2, PyBool_FromLong(o->done));
+    PyTuple_SET_ITEM(result, 3, PyBool_FromLong(truncated(*o)));
+    PyTuple_SET_ITEM(result, 4, info(*o));
+    return owned;
   }
 
   py::list valid_actions() {
     session_.valid_actions(actions_);
-    PyObject* list = PyList_New(static_cast<Py_ssize_t>(actions_.size()));
-    if (list == nullptr) throw py::error_already_set();
-    for (size_t i = 0; i < actions_.size(); ++i) {
-      PyObject* s = PyUnicode_FromStringAndSize(actions_[i].data(),
-                                                static_cast<Py_ssize_t>(actions_[i].size()));
-      if (s == nullptr) {
-        Py_DECREF(list);
-        throw py::error_already_set();
-      }
-      PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), s);
-    }
-    return py::reinterpret_steal<py::list>(list);
+    return py::reinterpret_steal<py::list>(ActionTexts::get().list(actions_));
   }
 
   py::bytes snapshot() {
@@ -122,92 +370,422 @@ class Env {
     return py::bytes(bytes_);
   }
 
-  py::tuple restore(std::string_view bytes) { return pair(session_.restore(bytes)); }
+  py::tuple restore(std::string_view bytes) {
+    const Observation& o = session_.restore(bytes);
+    restored_ = true;
+    shown_.reset();
+    return pair(o);
+  }
 
-  // What pickling keeps: the settings, and the game as a snapshot (None before the first reset).
+  // What the player sees now: the last observation, or, after a restore (whose observation is
+  // empty), the room as a look would show it, its status and the prompt, drawn on a copy of the
+  // game without the events of a look (they draw random numbers) and without spending a move.
+  py::str render() const {
+    if (!session_.started()) return py::str("");
+    if (shown_) return py::reinterpret_steal<py::str>(new_text(*shown_));
+    if (!restored_ || session_.done()) {
+      return py::reinterpret_steal<py::str>(new_text(session_.observation().text));
+    }
+    GameState state = session_.state();
+    RandomSource random = session_.random();
+    std::string text;
+    PlainTerminal terminal(std::make_unique<AnswerInput>(), std::make_unique<TextSink>(&text));
+    Console console(terminal, *session_options().clock, random);
+    console.set_pauses(false);
+    describe_room(state, console);
+    show_status(state, console);
+    show_prompt_figures(state, console);
+    console.show_prompt(kCommandPrompt);
+    terminal.flush();
+    return py::reinterpret_steal<py::str>(new_text(text));
+  }
+
+  // The name of the game in play: the one given, or the one a restored snapshot holds (without
+  // the blank the game adds to it).
+  std::string name() const {
+    if (!session_.started()) return name_;
+    std::string name = session_.state().player_name;
+    if (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+  }
+  const std::string& scrolling() const { return scrolling_; }
+  std::optional<long> max_steps() const { return max_steps_; }
+  std::optional<uint64_t> seed() const {
+    return session_.started() ? std::optional<uint64_t>(seed_) : std::nullopt;
+  }
+  bool started() const { return session_.started(); }
+
+  // What pickling keeps: the settings, and the game as a snapshot with its seed and the text it
+  // shows (None before the first reset).
   py::tuple get_state() {
     py::object game = py::none();
     if (session_.started()) game = snapshot();
-    return py::make_tuple(1, next_seed_, name_, scrolling_, max_steps_, game);
+    return py::make_tuple(2, name_, scrolling_, max_steps_, game, seed_,
+                          session_.started() ? py::object(render()) : py::object(py::none()));
   }
-
-  static Env from_state(const py::tuple& state) {
-    if (state.size() != 6 || state[0].cast<int>() != 1) {
-      throw py::value_error("not the pickled state of a marrowen.Env");
+  static std::unique_ptr<Game> from_state(const py::tuple& state) {
+    if (state.size() != 7 || state[0].cast<int>() != 2) {
+      throw py::value_error("not the pickled state of a marrowen game");
     }
-    Env env(state[1].cast<std::optional<uint64_t>>(), state[2].cast<std::string>(),
-            state[3].cast<std::string>(), state[4].cast<std::optional<long>>());
-    if (!state[5].is_none()) env.session_.restore(state[5].cast<std::string>());
-    return env;
+    auto game = std::make_unique<Game>(state[1].cast<std::string>(), state[2].cast<std::string>(),
+                                       state[3].cast<std::optional<long>>());
+    if (!state[4].is_none()) {
+      game->session_.restore(state[4].cast<std::string>());
+      game->seed_ = state[5].cast<uint64_t>();
+      game->restored_ = true;
+      game->shown_ = py::bytes(py::str(state[6]).attr("encode")("utf-8")).cast<std::string>();
+    }
+    return game;
   }
-
-  const std::string& name() const { return name_; }
-  const std::string& scrolling() const { return scrolling_; }
-  std::optional<long> max_steps() const { return max_steps_; }
 
  private:
-  static Session::Options session_options() {
-    static SystemClock clock;  // no state of its own: the date of the high-score entries
-    Session::Options options;
-    options.clock = &clock;
-    return options;
-  }
-  static uint64_t fresh_seed() {
-    std::random_device device;
-    return (static_cast<uint64_t>(device()) << 32) ^ device();
-  }
-  py::tuple pair(const Observation& o) {
+  py::tuple pair(const Observation& o) const {
     PyObject* result = PyTuple_New(2);
-    if (result == nullptr) throw py::error_already_set();
+    check(result);
+    py::tuple owned = py::reinterpret_steal<py::tuple>(result);
     PyTuple_SET_ITEM(result, 0, new_text(o.text));
-    PyTuple_SET_ITEM(result, 1, new_info(o));
-    return py::reinterpret_steal<py::tuple>(result);
+    PyTuple_SET_ITEM(result, 1, info(o));
+    return owned;
   }
 
+  friend class VectorGames;
   Session session_;
-  std::optional<uint64_t> next_seed_;
   std::string name_;
   std::string scrolling_;
   std::optional<long> max_steps_;
+  uint64_t seed_ = 0;
+  bool restored_ = false;
+  std::optional<std::string> shown_;  // the text shown when the game was pickled
   std::vector<std::string_view> actions_;
   std::string bytes_;
+};
+
+// ---- many games -----------------------------------------------------------------------------
+
+// Threads that run one job split into chunks, the calling thread taking a chunk too. Between
+// jobs the workers spin a little, then sleep.
+class Pool {
+ public:
+  explicit Pool(int threads) {
+    for (int i = 1; i < threads; ++i) workers_.emplace_back([this, i] { work(i); });
+  }
+  ~Pool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_.store(true);
+      generation_.fetch_add(1);
+    }
+    wake_.notify_all();
+    for (auto& worker : workers_) worker.join();
+  }
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+  int threads() const { return static_cast<int>(workers_.size()) + 1; }
+
+  // Runs job(chunk) for chunk 0 .. threads()-1 and returns when all have run. An exception of a
+  // chunk is thrown here once all have ended.
+  void run(const std::function<void(int)>& job) {
+    if (workers_.empty()) {
+      job(0);
+      return;
+    }
+    job_ = &job;
+    error_ = nullptr;
+    left_.store(static_cast<int>(workers_.size()));
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      generation_.fetch_add(1);
+    }
+    wake_.notify_all();
+    run_chunk(0);
+    for (int spins = 0; left_.load() != 0; ++spins) {
+      if (spins > 1000) std::this_thread::yield();
+    }
+    job_ = nullptr;
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  void run_chunk(int chunk) {
+    try {
+      (*job_)(chunk);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!error_) error_ = std::current_exception();
+    }
+  }
+  void work(int chunk) {
+    uint64_t seen = 0;
+    for (;;) {
+      for (int spins = 0; generation_.load() == seen && spins < 20000; ++spins) {
+      }
+      if (generation_.load() == seen) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return generation_.load() != seen; });
+      }
+      seen = generation_.load();
+      if (stopping_) return;
+      run_chunk(chunk);
+      left_.fetch_sub(1);
+    }
+  }
+
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::atomic<uint64_t> generation_{0};
+  std::atomic<int> left_{0};
+  const std::function<void(int)>* job_ = nullptr;
+  std::exception_ptr error_;
+  std::atomic<bool> stopping_{false};
+};
+
+// A view of the numbers in a fresh numpy array of `n` elements.
+template <typename T>
+py::object new_array(size_t n, T** data) {
+  auto& api = py::detail::npy_api::get();
+  Py_intptr_t shape[1] = {static_cast<Py_intptr_t>(n)};
+  PyObject* array = api.PyArray_NewFromDescr_(api.PyArray_Type_, py::dtype::of<T>().release().ptr(),
+                                              1, shape, nullptr, nullptr, 0, nullptr);
+  check(array);
+  *data = reinterpret_cast<T*>(py::detail::array_proxy(array)->data);
+  return py::reinterpret_steal<py::object>(array);
+}
+
+class VectorGames {
+ public:
+  VectorGames(size_t count, const std::string& name, const std::string& scrolling,
+              std::optional<long> max_steps, int threads)
+      : pool_(std::max(1, std::min<int>(threads, static_cast<int>(std::max<size_t>(count, 1))))) {
+    if (count == 0) throw py::value_error("num_envs must be at least 1");
+    if (threads < 1) throw py::value_error("threads must be at least 1");
+    for (size_t i = 0; i < count; ++i) {
+      games_.push_back(std::make_unique<Game>(name, scrolling, max_steps));
+      streams_.emplace_back(std::vector<uint32_t>{0});
+    }
+    ended_.assign(count, 0);
+    observations_.assign(count, nullptr);
+    truncated_.assign(count, 0);
+    lines_.resize(count);
+    mask_ = py::array_t<bool>(static_cast<py::ssize_t>(count));
+    std::fill_n(mask_.mutable_data(), count, true);
+    mask_.attr("setflags")(py::arg("write") = false);
+    const char* names[] = {"points", "level", "hit_points", "room", "moves", "won", "died", "seed"};
+    for (size_t k = 0; k < 8; ++k) {
+      keys_[k] = py::str(names[k]);
+      keys_[k + 8] = py::str(std::string("_") + names[k]);
+    }
+  }
+
+  size_t size() const { return games_.size(); }
+
+  // Each game's generator seeded anew (`seeds[i]` not None) or kept, then a new episode each.
+  py::tuple reset(const std::vector<std::optional<py::int_>>& seeds) {
+    if (seeds.size() != games_.size()) throw py::value_error("one seed for each env");
+    for (size_t i = 0; i < seeds.size(); ++i) {
+      if (seeds[i]) {
+        streams_[i] = SeedStream::from_int(*seeds[i]);
+      } else if (!seeded_) {
+        std::random_device device;
+        streams_[i] = SeedStream({device(), device(), device(), device()});
+      }
+    }
+    seeded_ = true;
+    {
+      py::gil_scoped_release unlocked;
+      run([this](size_t i) {
+        observations_[i] = &games_[i]->reset(streams_[i].next());
+        ended_[i] = 0;
+        truncated_[i] = 0;
+      });
+    }
+    return py::make_tuple(texts(), infos());
+  }
+
+  // One step of every game: a game whose episode ended at the step before is reset instead (its
+  // action is not used), with a reward of 0 and neither end flag.
+  py::tuple step(py::handle actions) {
+    if (!seeded_) throw py::value_error("reset the env before its first step");
+    if (!PySequence_Check(actions.ptr()) ||
+        static_cast<size_t>(PySequence_Size(actions.ptr())) != games_.size()) {
+      throw py::value_error("step takes one command line for each of the " +
+                            std::to_string(games_.size()) + " envs");
+    }
+    py::object fast = py::reinterpret_steal<py::object>(
+        PySequence_Fast(actions.ptr(), "actions must be a sequence"));
+    check(fast.ptr());
+    PyObject** items = PySequence_Fast_ITEMS(fast.ptr());
+    for (size_t i = 0; i < games_.size(); ++i) lines_[i] = line_of(items[i]);
+    {
+      py::gil_scoped_release unlocked;
+      run([this](size_t i) {
+        Game& game = *games_[i];
+        if (ended_[i] != 0) {
+          observations_[i] = &game.reset(streams_[i].next());
+          ended_[i] = 0;
+          truncated_[i] = 0;
+          return;
+        }
+        const Observation& o = game.step(lines_[i]);
+        observations_[i] = &o;
+        truncated_[i] = game.truncated(o) ? 1 : 0;
+        ended_[i] = (o.done || truncated_[i] != 0) ? 1 : 0;
+      });
+    }
+    double* rewards = nullptr;
+    bool* terminated = nullptr;
+    bool* truncated = nullptr;
+    py::object reward_array = new_array(games_.size(), &rewards);
+    py::object terminated_array = new_array(games_.size(), &terminated);
+    py::object truncated_array = new_array(games_.size(), &truncated);
+    for (size_t i = 0; i < games_.size(); ++i) {
+      const Observation& o = *observations_[i];
+      rewards[i] = o.reward;  // 0 for a game just reset
+      terminated[i] = o.done;
+      truncated[i] = truncated_[i] != 0;
+    }
+    return py::make_tuple(texts(), reward_array, terminated_array, truncated_array, infos());
+  }
+
+  py::list valid_actions() {
+    PyObject* lists = PyList_New(static_cast<Py_ssize_t>(games_.size()));
+    check(lists);
+    py::list owned = py::reinterpret_steal<py::list>(lists);
+    const ActionTexts& texts = ActionTexts::get();
+    for (size_t i = 0; i < games_.size(); ++i) {
+      Game& game = *games_[i];
+      if (ended_[i] != 0) {
+        game.actions_.clear();  // the next step resets: any line will do
+      } else {
+        game.session_.valid_actions(game.actions_);
+      }
+      PyList_SET_ITEM(lists, static_cast<Py_ssize_t>(i), texts.list(game.actions_));
+    }
+    return owned;
+  }
+
+  py::tuple render() const {
+    py::tuple texts(games_.size());
+    for (size_t i = 0; i < games_.size(); ++i) texts[i] = games_[i]->render();
+    return texts;
+  }
+
+  int threads() const { return pool_.threads(); }
+
+ private:
+  // job(i) for every game, the games split evenly between the threads.
+  template <typename Job>
+  void run(const Job& job) {
+    const size_t n = games_.size();
+    const size_t chunks = static_cast<size_t>(pool_.threads());
+    pool_.run([&](int chunk) {
+      const size_t begin = n * static_cast<size_t>(chunk) / chunks;
+      const size_t end = n * (static_cast<size_t>(chunk) + 1) / chunks;
+      for (size_t i = begin; i < end; ++i) job(i);
+    });
+  }
+
+  py::tuple texts() {
+    PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(games_.size()));
+    check(tuple);
+    py::tuple owned = py::reinterpret_steal<py::tuple>(tuple);
+    for (size_t i = 0; i < games_.size(); ++i) {
+      PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i), texts_.get(observations_[i]->text));
+    }
+    return owned;
+  }
+
+  // The info of every game as a dict of arrays, each key with its mask ("_points": all true,
+  // shared and read-only), as vector envs give it.
+  py::dict infos() {
+    const size_t n = games_.size();
+    double *points = nullptr, *level = nullptr, *hit_points = nullptr;
+    int64_t *room = nullptr, *moves = nullptr;
+    bool *won = nullptr, *died = nullptr;
+    int64_t* seed = nullptr;
+    py::dict info;
+    info[keys_[0]] = new_array(n, &points);
+    info[keys_[1]] = new_array(n, &level);
+    info[keys_[2]] = new_array(n, &hit_points);
+    info[keys_[3]] = new_array(n, &room);
+    info[keys_[4]] = new_array(n, &moves);
+    info[keys_[5]] = new_array(n, &won);
+    info[keys_[6]] = new_array(n, &died);
+    info[keys_[7]] = new_array(n, &seed);
+    for (size_t i = 0; i < n; ++i) {
+      const Observation& o = *observations_[i];
+      points[i] = o.points;
+      level[i] = o.level;
+      hit_points[i] = o.hit_points;
+      room[i] = o.room;
+      moves[i] = o.moves;
+      won[i] = o.won;
+      died[i] = o.died;
+      seed[i] = static_cast<int64_t>(games_[i]->seed_);
+    }
+    for (size_t k = 8; k < keys_.size(); ++k) info[keys_[k]] = mask_;
+    return info;
+  }
+
+  std::vector<std::unique_ptr<Game>> games_;
+  std::vector<SeedStream> streams_;
+  std::vector<char> ended_;      // the episode ended at the last step: the next one resets
+  std::vector<char> truncated_;  // ... by max_steps
+  std::vector<const Observation*> observations_;
+  std::vector<std::string_view> lines_;
+  py::array_t<bool> mask_;
+  TextCache texts_;
+  std::array<py::object, 16> keys_;  // the info's keys and their masks' keys
+  Pool pool_;
+  bool seeded_ = false;
 };
 
 }  // namespace
 }  // namespace marrowen
 
-PYBIND11_MODULE(marrowen, m) {
-  using marrowen::Env;
-  m.doc() = "The text adventure Marrowen as an environment for programs that play it.";
+PYBIND11_MODULE(_core, m) {
+  using marrowen::Game;
+  using marrowen::SeedStream;
+  using marrowen::VectorGames;
+  m.doc() = "The compiled core of marrowen: one game, many games, the seed generator.";
   m.attr("__version__") = MARROWEN_VERSION;
-  py::class_<Env>(m, "Env", R"(One game of Marrowen, played a command line at a time.
 
-reset(seed=None) -> (observation, info); step(action) -> (observation, reward, terminated,
-truncated, info). The observation is the text the game writes in answer, up to and including
-the next prompt; info holds points, level, hit_points, room, moves, won and died. A game ends
-(terminated) when the adventure is over; with max_steps it is truncated after that many
-steps. valid_actions() lists the commands that would change the game, snapshot() gives its
-state as bytes and restore(bytes) goes back to it. An Env pickles through its snapshot.)")
-      .def(py::init<std::optional<uint64_t>, std::string, std::string, std::optional<long>>(),
-           py::arg("seed") = py::none(), py::arg("name") = "AGENT", py::arg("scrolling") = "Y",
-           py::arg("max_steps") = py::none())
-      .def(
-          "reset",
-          [](Env& env, std::optional<uint64_t> seed, const py::object&) { return env.reset(seed); },
-          py::kw_only(), py::arg("seed") = py::none(), py::arg("options") = py::none(),
-          "Starts a new game; returns (observation, info). `options` is accepted and unused.")
-      .def("step", &Env::step, py::arg("action"),
-           "Obeys one command line; returns (observation, reward, terminated, truncated, info).")
-      .def("valid_actions", &Env::valid_actions,
-           "The commands that would change the game from here, in a fixed order.")
-      .def("snapshot", &Env::snapshot, "The game's state as bytes, the same on every platform.")
-      .def("restore", &Env::restore, py::arg("snapshot"),
-           "Goes back to a snapshot; returns (observation, info) with an empty observation.")
-      .def(
-          "close", [](Env&) {}, "Nothing to release: there for the environment protocol.")
-      .def_property_readonly("name", &Env::name)
-      .def_property_readonly("scrolling", &Env::scrolling)
-      .def_property_readonly("max_steps", &Env::max_steps)
-      .def(py::pickle([](Env& env) { return env.get_state(); },
-                      [](const py::tuple& state) { return Env::from_state(state); }));
+  py::class_<SeedStream>(m, "SeedStream",
+                         "numpy's PCG64 seeded through its SeedSequence: next() draws what "
+                         "Generator(PCG64(seed)).integers(0, 2**63) draws.")
+      .def(py::init(&SeedStream::from_int), py::arg("seed"))
+      .def("next", &SeedStream::next)
+      .def(py::pickle([](const SeedStream& s) { return py::make_tuple(s.words()); },
+                      [](const py::tuple& t) {
+                        return SeedStream::from_words(t[0].cast<std::array<uint64_t, 4>>());
+                      }));
+
+  py::class_<Game>(m, "Game", "One session of the game with an env's settings.")
+      .def(py::init<std::string, std::string, std::optional<long>>(), py::arg("name"),
+           py::arg("scrolling"), py::arg("max_steps"))
+      .def("reset", &Game::py_reset, py::arg("seed"))
+      .def("step", &Game::py_step, py::arg("action"))
+      .def("valid_actions", &Game::valid_actions)
+      .def("snapshot", &Game::snapshot)
+      .def("restore", &Game::restore, py::arg("snapshot"))
+      .def("render", &Game::render)
+      .def_property_readonly("name", &Game::name)
+      .def_property_readonly("scrolling", &Game::scrolling)
+      .def_property_readonly("max_steps", &Game::max_steps)
+      .def_property_readonly("seed", &Game::seed)
+      .def_property_readonly("started", &Game::started)
+      .def(py::pickle([](Game& game) { return game.get_state(); },
+                      [](const py::tuple& state) { return Game::from_state(state); }));
+
+  py::class_<VectorGames>(m, "VectorGames", "Many sessions stepped in one call.")
+      .def(py::init<size_t, std::string, std::string, std::optional<long>, int>(),
+           py::arg("num_envs"), py::arg("name"), py::arg("scrolling"), py::arg("max_steps"),
+           py::arg("threads"))
+      .def("reset", &VectorGames::reset, py::arg("seeds"))
+      .def("step", &VectorGames::step, py::arg("actions"))
+      .def("valid_actions", &VectorGames::valid_actions)
+      .def("render", &VectorGames::render)
+      .def_property_readonly("threads", &VectorGames::threads)
+      .def("__len__", &VectorGames::size);
 }

@@ -30,8 +30,9 @@ setup(
     name="marrowen",
     version=version,
     description="The text adventure Marrowen as an environment for programs that play it",
+    packages=["marrowen"],
     ext_modules=[Extension(
-        "marrowen", sources, include_dirs=[os.path.relpath(root / "src", here)] + include_dirs,
+        "marrowen._core", sources, include_dirs=[os.path.relpath(root / "src", here)] + include_dirs,
         define_macros=[("MARROWEN_VERSION", '"%s"' % version)], language="c++",
         extra_compile_args=["-std=c++20", "-O2"])],
 )

@@ -1,0 +1,148 @@
+"""marrowen.VectorEnv: the same games as single envs, next-step autoreset, every env's valid
+actions in one call, the same results on any number of threads, and Gymnasium's make_vec.
+
+    python3 python_vector_test.py      (PYTHONPATH: the package; see python_support.py)
+"""
+
+import unittest
+
+import python_support
+from python_support import gymnasium, needs_gymnasium, numpy
+
+import marrowen
+
+LINES = ["N", "S", "GET", "L", "E", "W", "KILL 9", "U", "QUIT", "L", "SC", "E", "N", "W"]
+
+
+def actions_at(step, n):
+    return [LINES[(step + 3 * i) % len(LINES)] for i in range(n)]
+
+
+def single_runs(seed, n, steps, max_steps=None):
+    """What n single envs give for the same actions, resetting each the step after its end as a
+    next-step vector env does."""
+    envs = [marrowen.Env(max_steps=max_steps) for _ in range(n)]
+    first = [env.reset(seed=seed + i) for i, env in enumerate(envs)]
+    ended = [False] * n
+    runs = []
+    for step in range(steps):
+        row = []
+        for i, (env, action) in enumerate(zip(envs, actions_at(step, n))):
+            if ended[i]:
+                observation, info = env.reset()
+                row.append((observation, 0.0, False, False, info))
+                ended[i] = False
+            else:
+                result = env.step(action)
+                row.append(result)
+                ended[i] = result[2] or result[3]
+        runs.append(row)
+    return first, runs
+
+
+def vector_runs(vector, seed, steps):
+    observations, infos = vector.reset(seed=seed)
+    first = [(observations[i], {k: infos[k][i] for k in infos if not k.startswith("_")})
+             for i in range(vector.num_envs)]
+    runs = []
+    for step in range(steps):
+        observations, rewards, terminated, truncated, infos = vector.step(
+            actions_at(step, vector.num_envs))
+        runs.append([(observations[i], float(rewards[i]), bool(terminated[i]),
+                      bool(truncated[i]),
+                      {k: infos[k][i].item() for k in infos if not k.startswith("_")})
+                     for i in range(vector.num_envs)])
+    return first, runs
+
+
+@unittest.skipIf(numpy is None, "needs numpy, which this Python lacks")
+class VectorEnvTest(unittest.TestCase):
+    def test_each_env_plays_the_single_envs_games_with_next_step_autoreset(self):
+        for threads in (1, 3):
+            with self.subTest(threads=threads):
+                vector = marrowen.VectorEnv(5, max_steps=12, threads=threads)
+                self.assertEqual(vector.threads, threads)
+                first, runs = vector_runs(vector, 20, 40)
+                expected_first, expected = single_runs(20, 5, 40, max_steps=12)
+                self.assertEqual([o for o, _ in first], [o for o, _ in expected_first])
+                self.assertEqual([i["seed"] for _, i in first],
+                                 [i["seed"] for _, i in expected_first])
+                self.assertEqual(runs, expected)
+        # The episodes did end (a QUIT, max_steps) and the resets after them were seen.
+        self.assertTrue(any(step[2] for row in runs for step in row))
+        self.assertTrue(any(step[3] for row in runs for step in row))
+
+    def test_results_are_arrays_and_infos_have_their_masks(self):
+        vector = marrowen.VectorEnv(3, seed=1)
+        observations, infos = vector.reset()
+        self.assertIsInstance(observations, tuple)
+        self.assertIn(observations, vector.observation_space)
+        observations, rewards, terminated, truncated, infos = vector.step(("N", "S", "L"))
+        self.assertEqual((rewards.dtype, terminated.dtype, truncated.dtype),
+                         (numpy.float64, numpy.bool_, numpy.bool_))
+        self.assertEqual(rewards.shape, (3,))
+        for key in ["points", "level", "hit_points", "room", "moves", "won", "died", "seed"]:
+            self.assertEqual(infos[key].shape, (3,))
+            self.assertTrue(infos["_" + key].all())
+        self.assertEqual(list(infos["moves"]), [1, 1, 1])
+        # The same seed, the same games; env 0 is Env's with that seed.
+        self.assertEqual(marrowen.VectorEnv(3).reset(seed=1)[0],
+                         marrowen.VectorEnv(3, seed=1).reset()[0])
+        self.assertEqual(vector.reset(seed=1)[1]["seed"][0],
+                         marrowen.Env().reset(seed=1)[1]["seed"])
+
+    def test_valid_actions_of_every_env_in_one_call(self):
+        vector = marrowen.VectorEnv(4, seed=9, max_steps=3)
+        vector.reset()
+        singles = [marrowen.Env(seed=9 + i, max_steps=3) for i in range(4)]
+        for env in singles:
+            env.reset()
+        for step in range(3):
+            self.assertEqual(vector.valid_actions(), [env.valid_actions() for env in singles])
+            actions = actions_at(step, 4)
+            vector.step(actions)
+            for env, action in zip(singles, actions):
+                env.step(action)
+        # Every env is truncated now: the next step resets them, whatever their lines.
+        self.assertEqual(vector.valid_actions(), [[]] * 4)
+
+    def test_wrong_requests_are_refused(self):
+        vector = marrowen.VectorEnv(2)
+        with self.assertRaisesRegex(ValueError, "reset"):
+            vector.step(["N", "N"])
+        vector.reset(seed=[3, None])
+        for bad, error in [(["N"], ValueError), (["N", 4], TypeError), (7, ValueError)]:
+            with self.subTest(actions=bad):
+                with self.assertRaises(error):
+                    vector.step(bad)
+        for settings in [{"num_envs": 0}, {"num_envs": 2, "threads": 0}]:
+            with self.assertRaises(ValueError):
+                marrowen.VectorEnv(**settings)
+        with self.assertRaises(ValueError):
+            vector.reset(seed=[1, 2, 3])
+
+    def test_render_gives_every_envs_text(self):
+        vector = marrowen.VectorEnv(2, seed=1, render_mode="ansi")
+        observations, _ = vector.reset()
+        self.assertEqual(vector.render(), observations)
+
+    @needs_gymnasium
+    def test_make_vec_makes_it_as_a_gymnasium_vector_env(self):
+        vector = gymnasium.make_vec(marrowen.ENV_ID, num_envs=8)
+        self.assertIsInstance(vector, marrowen.VectorEnv)
+        self.assertIsInstance(vector, gymnasium.vector.VectorEnv)
+        self.assertEqual(vector.metadata["autoreset_mode"], gymnasium.vector.AutoresetMode.NEXT_STEP)
+        self.assertEqual(vector.single_observation_space, marrowen.Env().observation_space)
+        observations, infos = vector.reset(seed=4)
+        self.assertIn(observations, vector.observation_space)
+        actions = vector.action_space.sample()
+        self.assertIn(actions, vector.action_space)
+        self.assertEqual(len(vector.step(actions)[0]), 8)
+        # Gymnasium's own vector env over single envs gives the same games.
+        sync = gymnasium.make_vec(marrowen.ENV_ID, num_envs=8, vectorization_mode="sync")
+        self.assertEqual(sync.reset(seed=4)[0], observations)
+        vector.close()
+
+
+if __name__ == "__main__":
+    python_support.main()
