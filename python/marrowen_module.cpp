@@ -157,6 +157,8 @@ struct InfoKeys {
   PyObject* won = PyUnicode_InternFromString("won");
   PyObject* died = PyUnicode_InternFromString("died");
   PyObject* seed = PyUnicode_InternFromString("seed");
+  PyObject* inventory = PyUnicode_InternFromString("inventory");
+  PyObject* state_key = PyUnicode_InternFromString("state_key");
 };
 
 const InfoKeys& info_keys() {
@@ -274,6 +276,20 @@ std::string_view line_of(PyObject* action) {
                        Py_TYPE(action)->tp_name);
 }
 
+Changes changes_of(const std::string& changes) {
+  if (changes == "answer") return Changes::kAnswer;
+  if (changes == "state") return Changes::kState;
+  throw py::value_error("changes must be \"answer\" or \"state\", not \"" + changes + "\"");
+}
+
+// The state key's 64 bits as a signed number, so that it fits the int64 arrays in which vector
+// envs gather their infos; equal keys stay equal.
+int64_t signed_key(uint64_t key) {
+  int64_t value = 0;
+  std::memcpy(&value, &key, sizeof value);
+  return value;
+}
+
 // ---- one game -------------------------------------------------------------------------------
 
 Session::Options session_options() {
@@ -326,11 +342,23 @@ class Game {
       set_item(info, k.won, PyBool_FromLong(o.won));
       set_item(info, k.died, PyBool_FromLong(o.died));
       set_item(info, k.seed, PyLong_FromUnsignedLongLong(seed_));
+      set_item(info, k.inventory, inventory(o));
+      set_item(info, k.state_key, PyLong_FromLongLong(signed_key(o.state_key)));
     } catch (...) {
       Py_DECREF(info);
       throw;
     }
     return info;
+  }
+
+  // The carried item numbers, in order, as a tuple of ints.
+  static PyObject* inventory(const Observation& o) {
+    PyObject* items = PyTuple_New(static_cast<Py_ssize_t>(o.inventory.size()));
+    if (items == nullptr) return nullptr;
+    for (size_t i = 0; i < o.inventory.size(); ++i) {
+      PyTuple_SET_ITEM(items, static_cast<Py_ssize_t>(i), PyLong_FromLong(o.inventory[i]));
+    }
+    return items;
   }
 
   py::tuple py_reset(uint64_t seed) {
@@ -360,8 +388,8 @@ class Game {
     return owned;
   }
 
-  py::list valid_actions() {
-    session_.valid_actions(actions_);
+  py::list valid_actions(const std::string& changes) {
+    session_.valid_actions(actions_, changes_of(changes));
     return py::reinterpret_steal<py::list>(ActionTexts::get().list(actions_));
   }
 
@@ -553,6 +581,18 @@ py::object new_array(size_t n, T** data) {
   return py::reinterpret_steal<py::object>(array);
 }
 
+// A fresh numpy array of `n` objects, for the caller to fill with new references.
+py::object new_objects(size_t n, PyObject*** data) {
+  auto& api = py::detail::npy_api::get();
+  Py_intptr_t shape[1] = {static_cast<Py_intptr_t>(n)};
+  PyObject* array = api.PyArray_NewFromDescr_(api.PyArray_Type_, py::dtype("O").release().ptr(), 1,
+                                              shape, nullptr, nullptr, 0, nullptr);
+  check(array);
+  *data = reinterpret_cast<PyObject**>(py::detail::array_proxy(array)->data);
+  for (size_t i = 0; i < n; ++i) Py_XDECREF((*data)[i]);  // numpy's own filling, if any
+  return py::reinterpret_steal<py::object>(array);
+}
+
 class VectorGames {
  public:
   VectorGames(size_t count, const std::string& name, const std::string& scrolling,
@@ -571,11 +611,13 @@ class VectorGames {
     mask_ = py::array_t<bool>(static_cast<py::ssize_t>(count));
     std::fill_n(mask_.mutable_data(), count, true);
     mask_.attr("setflags")(py::arg("write") = false);
-    const char* names[] = {"points", "level", "hit_points", "room", "moves", "won", "died", "seed"};
-    for (size_t k = 0; k < 8; ++k) {
+    const char* names[kKeys] = {"points", "level", "hit_points", "room",      "moves",
+                                "won",    "died",  "seed",       "state_key", "inventory"};
+    for (size_t k = 0; k < kKeys; ++k) {
       keys_[k] = py::str(names[k]);
-      keys_[k + 8] = py::str(std::string("_") + names[k]);
+      keys_[k + kKeys] = py::str(std::string("_") + names[k]);
     }
+    inventories_.resize(count);
   }
 
   size_t size() const { return games_.size(); }
@@ -648,7 +690,8 @@ class VectorGames {
     return py::make_tuple(texts(), reward_array, terminated_array, truncated_array, infos());
   }
 
-  py::list valid_actions() {
+  py::list valid_actions(const std::string& kind) {
+    const Changes changes = changes_of(kind);
     PyObject* lists = PyList_New(static_cast<Py_ssize_t>(games_.size()));
     check(lists);
     py::list owned = py::reinterpret_steal<py::list>(lists);
@@ -658,7 +701,7 @@ class VectorGames {
       if (ended_[i] != 0) {
         game.actions_.clear();  // the next step resets: any line will do
       } else {
-        game.session_.valid_actions(game.actions_);
+        game.session_.valid_actions(game.actions_, changes);
       }
       PyList_SET_ITEM(lists, static_cast<Py_ssize_t>(i), texts.list(game.actions_));
     }
@@ -704,6 +747,8 @@ class VectorGames {
     int64_t *room = nullptr, *moves = nullptr;
     bool *won = nullptr, *died = nullptr;
     int64_t* seed = nullptr;
+    int64_t* state_key = nullptr;
+    PyObject** inventory = nullptr;
     py::dict info;
     info[keys_[0]] = new_array(n, &points);
     info[keys_[1]] = new_array(n, &level);
@@ -713,6 +758,8 @@ class VectorGames {
     info[keys_[5]] = new_array(n, &won);
     info[keys_[6]] = new_array(n, &died);
     info[keys_[7]] = new_array(n, &seed);
+    info[keys_[8]] = new_array(n, &state_key);
+    info[keys_[9]] = new_objects(n, &inventory);
     for (size_t i = 0; i < n; ++i) {
       const Observation& o = *observations_[i];
       points[i] = o.points;
@@ -723,9 +770,23 @@ class VectorGames {
       won[i] = o.won;
       died[i] = o.died;
       seed[i] = static_cast<int64_t>(games_[i]->seed_);
+      state_key[i] = signed_key(o.state_key);
+      inventory[i] = inventory_of(i, o);
     }
-    for (size_t k = 8; k < keys_.size(); ++k) info[keys_[k]] = mask_;
+    for (size_t k = kKeys; k < keys_.size(); ++k) info[keys_[k]] = mask_;
     return info;
+  }
+
+  // A new reference to the tuple of game i's inventory.
+  PyObject* inventory_of(size_t i, const Observation& o) {
+    auto& [items, tuple] = inventories_[i];
+    if (!tuple || items != o.inventory) {
+      PyObject* made = Game::inventory(o);
+      check(made);
+      tuple = py::reinterpret_steal<py::object>(made);
+      items = o.inventory;
+    }
+    return tuple.inc_ref().ptr();
   }
 
   std::vector<std::unique_ptr<Game>> games_;
@@ -736,7 +797,10 @@ class VectorGames {
   std::vector<std::string_view> lines_;
   py::array_t<bool> mask_;
   TextCache texts_;
-  std::array<py::object, 16> keys_;  // the info's keys and their masks' keys
+  static constexpr size_t kKeys = 10;
+  std::array<py::object, 2 * kKeys> keys_;  // the info's keys and their masks' keys
+  // Each game's last inventory and its tuple, given again while it does not change.
+  std::vector<std::pair<std::vector<int>, py::object>> inventories_;
   Pool pool_;
   bool seeded_ = false;
 };
@@ -766,7 +830,7 @@ PYBIND11_MODULE(_core, m) {
            py::arg("scrolling"), py::arg("max_steps"))
       .def("reset", &Game::py_reset, py::arg("seed"))
       .def("step", &Game::py_step, py::arg("action"))
-      .def("valid_actions", &Game::valid_actions)
+      .def("valid_actions", &Game::valid_actions, py::arg("changes"))
       .def("snapshot", &Game::snapshot)
       .def("restore", &Game::restore, py::arg("snapshot"))
       .def("render", &Game::render)
@@ -784,7 +848,7 @@ PYBIND11_MODULE(_core, m) {
            py::arg("threads"))
       .def("reset", &VectorGames::reset, py::arg("seeds"))
       .def("step", &VectorGames::step, py::arg("actions"))
-      .def("valid_actions", &VectorGames::valid_actions)
+      .def("valid_actions", &VectorGames::valid_actions, py::arg("changes"))
       .def("render", &VectorGames::render)
       .def_property_readonly("threads", &VectorGames::threads)
       .def("__len__", &VectorGames::size);

@@ -171,8 +171,10 @@ class Env(_EnvBase):
     is the text the game writes in answer, up to and including the next prompt. The reward is
     the points gained by the step; points have no maximum, and winning (info["won"]) is the
     goal. A game ends (terminated) when the adventure is over; with max_steps it is truncated
-    after that many steps. info holds points, level, hit_points, room, moves, won, died and
-    seed, the game's seed (`marrowen --seed N` plays the same game).
+    after that many steps. info holds points, level, hit_points, room, moves, won, died,
+    seed (the game's seed: `marrowen --seed N` plays the same game), inventory (the carried
+    item numbers, in order) and state_key (a 64-bit digest of the state without the random
+    generator and the move count: equal for equal states).
 
     Seeding is Gymnasium's: reset(seed=s) seeds the env's generator (np_random), and the seed
     of every game is drawn from it, so the same seed always gives the same sequence of games
@@ -237,11 +239,11 @@ class Env(_EnvBase):
     # ---- beyond the protocol ----
 
     def valid_actions(self, changes="answer"):
-        """The command lines whose step would change the game's answer or state (changes=
-        "answer"), in a fixed order; empty once the game has ended."""
-        if changes != "answer":
-            raise ValueError("changes must be \"answer\", not %r" % (changes,))
-        return self._game.valid_actions()
+        """The command lines that would change the game from here, in the candidates' fixed
+        order: with changes="answer" those whose step gives another observation or state than
+        the empty line's, with changes="state" those whose step leaves another state (the
+        snapshot differs); empty once the game has ended."""
+        return self._game.valid_actions(changes)
 
     def snapshot(self):
         """The game's state as bytes, the same on every platform."""
@@ -405,9 +407,7 @@ class VectorEnv(_VectorBase):
     def valid_actions(self, changes="answer"):
         """Every env's valid actions, a list each (empty for an env that resets at the next
         step)."""
-        if changes != "answer":
-            raise ValueError("changes must be \"answer\", not %r" % (changes,))
-        return self._games.valid_actions()
+        return self._games.valid_actions(changes)
 
     def render(self):
         """Every env's current observation, as a tuple of texts ("ansi" mode)."""

@@ -65,8 +65,8 @@ class EnvTest(unittest.TestCase):
         observation, info = env.reset()
         self.assertTrue(observation.startswith("MARROWEN v"))
         self.assertTrue(observation.endswith(" P>"))
-        self.assertEqual(sorted(info), ["died", "hit_points", "level", "moves", "points", "room",
-                                        "seed", "won"])
+        self.assertEqual(sorted(info), ["died", "hit_points", "inventory", "level", "moves",
+                                        "points", "room", "seed", "state_key", "won"])
         self.assertEqual((info["room"], info["moves"], info["hit_points"], info["seed"]),
                          (1, 0, 100.0, SEEDS_OF_1[0]))
         observation, reward, terminated, truncated, info = env.step("N")
@@ -84,6 +84,32 @@ class EnvTest(unittest.TestCase):
                          [("seed", inspect.Parameter.KEYWORD_ONLY, None),
                           ("options", inspect.Parameter.KEYWORD_ONLY, None)])
         self.assertEqual(list(inspect.signature(env.step).parameters), ["action"])
+
+    def test_what_a_search_needs(self):
+        env = marrowen.Env(seed=6)
+        _, info = env.reset()
+        self.assertEqual(info["inventory"], ())
+        key = info["state_key"]
+        self.assertTrue(-2**63 <= key < 2**63)
+        # A line that changes nothing but text keeps the key (the move count is not in it).
+        self.assertEqual(env.step("SC")[4]["state_key"], key)
+        answer, state = env.valid_actions(), env.valid_actions(changes="state")
+        self.assertTrue(set(state) < set(answer))
+        self.assertEqual(state, [a for a in answer if a in state])  # the same order
+        self.assertNotIn("SC", state)
+        self.assertIn("SC", answer)
+        after = {}
+        for line in ["", "SC"] + state:
+            probe = marrowen.Env()
+            probe.restore(env.snapshot())
+            probe.step(line)
+            after[line] = probe.snapshot()
+        self.assertEqual(after["SC"], after[""])
+        self.assertNotIn(after[""], [after[line] for line in state])
+        info = env.step("GET")[4]
+        self.assertEqual(info["inventory"], (9,))  # the AXE of the courtyard
+        with self.assertRaisesRegex(ValueError, "answer"):
+            env.valid_actions(changes="text")
 
     def test_spaces_and_metadata(self):
         env = marrowen.Env()

@@ -40,6 +40,10 @@ def single_runs(seed, n, steps, max_steps=None):
     return first, runs
 
 
+def value(x):
+    return x.item() if hasattr(x, "item") else x
+
+
 def vector_runs(vector, seed, steps):
     observations, infos = vector.reset(seed=seed)
     first = [(observations[i], {k: infos[k][i] for k in infos if not k.startswith("_")})
@@ -50,7 +54,7 @@ def vector_runs(vector, seed, steps):
             actions_at(step, vector.num_envs))
         runs.append([(observations[i], float(rewards[i]), bool(terminated[i]),
                       bool(truncated[i]),
-                      {k: infos[k][i].item() for k in infos if not k.startswith("_")})
+                      {k: value(infos[k][i]) for k in infos if not k.startswith("_")})
                      for i in range(vector.num_envs)])
     return first, runs
 
@@ -81,7 +85,8 @@ class VectorEnvTest(unittest.TestCase):
         self.assertEqual((rewards.dtype, terminated.dtype, truncated.dtype),
                          (numpy.float64, numpy.bool_, numpy.bool_))
         self.assertEqual(rewards.shape, (3,))
-        for key in ["points", "level", "hit_points", "room", "moves", "won", "died", "seed"]:
+        for key in ["points", "level", "hit_points", "room", "moves", "won", "died", "seed",
+                    "state_key", "inventory"]:
             self.assertEqual(infos[key].shape, (3,))
             self.assertTrue(infos["_" + key].all())
         self.assertEqual(list(infos["moves"]), [1, 1, 1])
@@ -99,6 +104,8 @@ class VectorEnvTest(unittest.TestCase):
             env.reset()
         for step in range(3):
             self.assertEqual(vector.valid_actions(), [env.valid_actions() for env in singles])
+            self.assertEqual(vector.valid_actions(changes="state"),
+                             [env.valid_actions(changes="state") for env in singles])
             actions = actions_at(step, 4)
             vector.step(actions)
             for env, action in zip(singles, actions):
