@@ -10,6 +10,11 @@
   processes       the same steps a second with one process per core, all cores, summed
   cores           how many
   python_steps    marrowen.Env.step a second, one core, the same lines
+  vector_steps    marrowen.VectorEnv(64).step, env steps a second, one core, each env along the
+                  same lines from its own place in them
+  vector_random   a random agent over the valid actions through VectorEnv(64): valid_actions()
+                  and step() of all envs, env steps a second, one core
+  vector_threads  VectorEnv(64 x cores, threads=cores).step, env steps a second, all cores
   ahead_steps     marrowen --agent: step requests written ahead through a pipe, a second
   agent_trips     marrowen --agent: one request at a time, waiting for each answer, a second,
   cat_trips       and the same round trips through cat, client and program on one core
@@ -76,6 +81,47 @@ environment = dict(os.environ, PYTHONPATH=os.path.join(build, "python"))
 figures["python_steps"] = float(subprocess.run(
     [python, "-c", python_code, name, scrolling, "\n".join(lines)], check=True, env=environment,
     stdout=subprocess.PIPE, text=True).stdout)
+
+# The vector env, with an interpreter that has numpy (Debian's), pinned to one core but for the
+# threads' figure.
+vector_code = r"""
+import os, random, sys, time, marrowen
+name, scrolling, lines, cores = sys.argv[1], sys.argv[2], sys.argv[3].split("\n"), int(sys.argv[4])
+core = min(os.sched_getaffinity(0))
+
+
+def rate(n, threads, agent):
+    env = marrowen.VectorEnv(n, seed=1998, name=name, scrolling=scrolling, threads=threads)
+    env.reset()
+    batches = [tuple(lines[(b * n + i) % len(lines)] for i in range(n)) for b in range(64)]
+    choice = random.Random(1).choice
+    best = 0
+    for _ in range(3):
+        steps, start = 0, time.perf_counter()
+        while time.perf_counter() - start < 1.0:
+            if agent:
+                for _ in range(64):
+                    env.step([choice(a) if a else "L" for a in env.valid_actions()])
+            else:
+                for batch in batches:
+                    env.step(batch)
+            steps += 64 * n
+        best = max(best, steps / (time.perf_counter() - start))
+    return best
+
+
+all_cores = os.sched_getaffinity(0)
+os.sched_setaffinity(0, {core})
+one, agent = rate(64, 1, False), rate(64, 1, True)
+os.sched_setaffinity(0, all_cores)
+print(one, agent, rate(64 * cores, cores, False))
+"""
+numpy_python = os.environ.get("MARROWEN_BENCH_NUMPY_PYTHON", "/usr/bin/python3")
+vector_cores = len(os.sched_getaffinity(0))
+(figures["vector_steps"], figures["vector_random"], figures["vector_threads"]) = (
+    float(x) for x in subprocess.run(
+        [numpy_python, "-c", vector_code, name, scrolling, "\n".join(lines), str(vector_cores)],
+        check=True, env=environment, stdout=subprocess.PIPE, text=True).stdout.split())
 
 # Requests written ahead: the scripted game ten times over, each from a reset.
 reset = json.dumps({"op": "reset", "seed": 1998, "name": name, "scrolling": scrolling})

@@ -1,6 +1,11 @@
 #!/usr/bin/env python3
-"""A random agent: plays seeded episodes of Marrowen through the Python module, choosing each
-command at random among the valid actions (but QUIT), and prints what it reached.
+"""A random agent: plays seeded episodes of Marrowen through the Python package, choosing each
+command at random among the valid actions (QUIT left out, or most episodes would end with it
+after a few steps), and prints the mean points and level reached, the deaths and the wins.
+
+The episodes' games are drawn from --seed as Gymnasium seeds an env (reset(seed=SEED), then
+reset() for each next episode), so the same options always play the same games; each game's own
+seed is in info["seed"], and `marrowen --seed N` plays it again.
 
     PYTHONPATH=build/python python3 examples/random_agent.py --episodes 100
 """
@@ -12,23 +17,40 @@ import sys
 import marrowen
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--episodes", type=int, default=20, help="episodes to play (default 20)")
-    parser.add_argument("--seed", type=int, default=1, help="seed of the first episode (default 1)")
-    parser.add_argument("--max-steps", type=int, default=500,
-                        help="steps after which an episode is cut short (default 500)")
-    arguments = parser.parse_args()
-    if arguments.episodes < 1:
-        parser.error("--episodes must be at least 1")
+def whole_number(least):
+    def parse(text):
+        try:
+            value = int(text)
+        except ValueError:
+            raise argparse.ArgumentTypeError("'%s' is not a whole number" % text) from None
+        if value < least:
+            raise argparse.ArgumentTypeError("%d is less than %d" % (value, least))
+        return value
+
+    return parse
+
+
+def main(argv=None):
+    lines = __doc__.split("\n\n")
+    parser = argparse.ArgumentParser(
+        description=lines[0] + "\n\n" + lines[1], formatter_class=argparse.RawDescriptionHelpFormatter,
+        epilog="example:\n" + lines[2])
+    parser.add_argument("--episodes", type=whole_number(1), default=20, metavar="N",
+                        help="episodes to play, 1 or more (default 20)")
+    parser.add_argument("--seed", type=whole_number(0), default=1, metavar="SEED",
+                        help="seed of the env's generator and of the agent's choices, 0 or "
+                             "more (default 1)")
+    parser.add_argument("--max-steps", type=whole_number(1), default=500, metavar="N",
+                        help="steps after which an episode is cut short, 1 or more "
+                             "(default 500)")
+    arguments = parser.parse_args(argv)
 
     chooser = random.Random(arguments.seed)
-    env = marrowen.Env(seed=arguments.seed, max_steps=arguments.max_steps)
+    env = marrowen.Env(max_steps=arguments.max_steps)
     points = levels = deaths = wins = 0
-    for _ in range(arguments.episodes):
-        _, info = env.reset()
+    for episode in range(arguments.episodes):
+        _, info = env.reset(seed=arguments.seed if episode == 0 else None)
         while True:
-            # QUIT is left out, or most episodes would end with it after a few steps.
             actions = [a for a in env.valid_actions() if a != "QUIT"]
             _, _, terminated, truncated, info = env.step(chooser.choice(actions))
             if terminated or truncated:
