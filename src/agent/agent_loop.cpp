@@ -49,9 +49,11 @@ class AgentLoop {
   AgentLoop(ByteSink& out, Session::Options options) : out_(out), session_(std::move(options)) {}
 
   void answer(std::string_view line);
-  void write_out() {
+  // False when the output cannot be written: the loop then stops.
+  bool write_out() {
     if (!response_.empty()) out_.write(response_);
     response_.clear();
+    return !out_.failure();
   }
   bool much_gathered() const { return response_.size() >= kOutputBlock; }
   void answer_error(std::string_view message) {
@@ -241,7 +243,7 @@ int run_agent_loop(ByteSource& in, ByteSink& out, Session::Options options) {
         static_cast<const char*>(std::memchr(buffer.data() + start, '\n', end - start));
     if (line_end == nullptr) {
       // No whole request is waiting: what is answered goes out before the read waits.
-      loop.write_out();
+      if (!loop.write_out()) return kExitOutputFailed;
       if (skipping) start = end;
       if (start > 0) {
         std::memmove(buffer.data(), buffer.data() + start, end - start);
@@ -262,8 +264,7 @@ int run_agent_loop(ByteSource& in, ByteSink& out, Session::Options options) {
         // A last request without its line end still counts.
         if (end > start && !skipping)
           loop.answer(std::string_view(buffer.data() + start, end - start));
-        loop.write_out();
-        return 0;
+        return loop.write_out() ? 0 : kExitOutputFailed;
       }
       end += got;
       continue;
@@ -277,7 +278,7 @@ int run_agent_loop(ByteSource& in, ByteSink& out, Session::Options options) {
     }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     loop.answer(line);
-    if (loop.much_gathered()) loop.write_out();
+    if (loop.much_gathered() && !loop.write_out()) return kExitOutputFailed;
   }
 }
 

@@ -22,7 +22,11 @@
 
 namespace marrowen {
 
-// Returns the program's exit status: 0.
+// The exit status when the answers cannot be written.
+inline constexpr int kExitOutputFailed = 1;
+
+// Returns the program's exit status: 0 at the end of the input, kExitOutputFailed as soon as
+// `out` fails (out.failure() says why), without reading another request.
 int run_agent_loop(ByteSource& in, ByteSink& out, Session::Options options);
 
 // --agent for a front end, on its standard input and output: the high scores are kept in the

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "console/editing_terminal.h"
 #include "console/numbers.h"
 #include "console/text_width.h"
 
@@ -104,6 +105,12 @@ std::string Console::read_line(std::string_view prompt, bool question_mark) {
   put(*line, !terminal_.echoes_input());
   end_line();
   return first_field(*line);
+}
+
+std::string Console::window_warning() const {
+  const std::optional<WindowSize> size = terminal_.window_size();
+  if (!size) return {};
+  return marrowen::window_warning(*size).value_or(std::string());
 }
 
 void Console::pause() {

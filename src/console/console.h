@@ -80,9 +80,9 @@ class Console {
   Clock& clock() { return clock_; }
 
   void set_front_end_hooks(FrontEndHooks hooks) { hooks_ = std::move(hooks); }
-  std::string window_warning() const {
-    return hooks_.window_warning ? hooks_.window_warning() : std::string();
-  }
+  // A warning when the terminal's window is smaller than the game's 80 by 25 screen; empty when
+  // it fits or is no window.
+  std::string window_warning() const;
   void end_sequence_begins() const {
     if (hooks_.end_sequence_begins) hooks_.end_sequence_begins();
   }

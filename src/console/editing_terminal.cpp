@@ -119,6 +119,7 @@ void EditingTerminal::flush() {
 std::optional<std::string> EditingTerminal::read_line(size_t max_chars, int column, int colour) {
   warn_if_window_too_small();
   flush();
+  if (screen_->failure()) return std::nullopt;
   if (keys_ != nullptr) return edit_line(max_chars, column, colour);
   if (lines_ == nullptr) return std::nullopt;
   return lines_->read_line(max_chars);
@@ -138,6 +139,10 @@ std::optional<std::string> EditingTerminal::edit_line(size_t max_chars, int colu
       case Step::kReading:
         // The keys of a burst are shown together once it is read.
         if (!keys_->typed_ahead()) flush();
+        if (screen_->failure()) {
+          input_ended_ = true;
+          return std::nullopt;
+        }
         break;
       case Step::kLineEnded:
         // Its end goes out with the answer: the page's widget draws the first write after a key

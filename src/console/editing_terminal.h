@@ -63,6 +63,8 @@ class EditingTerminal : public Terminal {
   std::optional<std::string> read_line(size_t max_chars, int column, int colour) override;
   bool echoes_input() const override { return keys_ != nullptr; }
   void flush() override;
+  Failure failure() const override { return screen_->failure(); }
+  std::optional<WindowSize> window_size() override { return screen_->window_size(); }
 
  private:
   EditingTerminal(std::unique_ptr<TerminalScreen> screen, Setup setup);

@@ -1,5 +1,8 @@
 #include "console/file_streams.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace marrowen {
 
 size_t FileByteSource::read(char* buffer, size_t size) {
@@ -14,8 +17,11 @@ size_t FileByteSource::read(char* buffer, size_t size) {
 }
 
 void FileByteSink::write(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), out_);
-  std::fflush(out_);
+  if (failure_) return;
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size() || std::fflush(out_) != 0) {
+    failure_ = std::strerror(errno != 0 ? errno : EIO);
+  }
 }
 
 }  // namespace marrowen

@@ -23,9 +23,11 @@ class FileByteSink : public ByteSink {
  public:
   explicit FileByteSink(std::FILE* out) : out_(out) {}
   void write(std::string_view bytes) override;
+  Failure failure() const override { return failure_; }
 
  private:
   std::FILE* out_;
+  Failure failure_;
 };
 
 }  // namespace marrowen

@@ -41,6 +41,7 @@ class PlainRowWriter {
   void write_out(bool finish_last_row);
   // Hands the output gathered so far to the sink.
   void send();
+  Failure failure() const { return sink_->failure(); }
 
  private:
   PageBuffer page_{false};
@@ -71,6 +72,7 @@ class PlainTerminal : public Terminal {
   std::optional<std::string> read_line(size_t max_chars, int column, int colour) override;
   bool echoes_input() const override { return input_->shows_typed_line(); }
   void flush() override;
+  Failure failure() const override { return rows_.failure(); }
   // Writes out everything, the last row ended as it is at the program's end.
   void finish() {
     rows_.write_out(true);

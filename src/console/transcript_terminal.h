@@ -25,6 +25,9 @@ class TranscriptTerminal : public Terminal {
   std::optional<std::string> read_line(size_t max_chars, int column, int colour) override;
   bool echoes_input() const override { return screen_->echoes_input(); }
   void flush() override;
+  // The screen's: the transcript is the player's copy, and a game goes on without it.
+  Failure failure() const override { return screen_->failure(); }
+  std::optional<WindowSize> window_size() override { return screen_->window_size(); }
 
  private:
   // Declared first so that it is closed last, after the transcript's last row.

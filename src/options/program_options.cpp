@@ -1,103 +1,147 @@
 #include "options/program_options.h"
 
-#include <getopt.h>
-
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
-
-#include "console/console.h"
-#include "console/plain_terminal.h"
-#include "console/random.h"
-#include "endgame/high_scores.h"
-#include "world/world_reader.h"
 
 namespace marrowen {
 
 namespace {
 
-void print_usage(std::FILE* out) {
-  std::fputs(
-      "Usage: marrowen [--seed N] [--no-pause] [--color=auto|always|never] [--scores FILE]\n"
-      "                [--transcript FILE] [--high-scores] [--agent] [--help] [--version]\n"
-      "A text adventure for the 80-column terminal: find the CUP OF JUSTICE.\n"
-      "\n"
-      "  --seed N        seed the random numbers with N (0 to 18446744073709551615)\n"
-      "                  instead of the clock\n"
-      "  --no-pause      do not wait 1.7 seconds after thefts and spells\n"
-      "  --color=WHEN    colour on a terminal: auto (default; none when NO_COLOR is set),\n"
-      "                  always, never\n"
-      "  --scores FILE   keep the high scores in FILE (default MARROWEN.TXT)\n"
-      "  --transcript FILE\n"
-      "                  append to FILE the plain text of everything shown, typed lines too\n"
-      "  --high-scores   print the high-score table (of --scores FILE) and exit\n"
-      "  --agent         play for a program: JSON requests on standard input, one per\n"
-      "                  line, answered one per line (high scores only with --scores)\n"
-      "  --help          show this help and exit\n"
-      "  --version       show the version and exit\n"
-      "\n"
-      "Keys: Backspace or Left deletes, Escape clears the line, Up and Down bring back\n"
-      "earlier lines, Ctrl-D on an empty line ends the game. With a screen reader, play\n"
-      "with TERM=dumb: the output is then plain text that is only ever added to.\n",
-      out);
+constexpr std::string_view kUsage =
+    "Usage: marrowen [--seed N] [--no-pause] [--color=auto|always|never] [--scores FILE]\n"
+    "                [--transcript FILE] [--high-scores] [--agent] [--help] [--version]\n"
+    "A text adventure for the 80-column terminal: find the CUP OF JUSTICE.\n"
+    "\n"
+    "  --seed N        seed the random numbers with N (0 to 18446744073709551615)\n"
+    "                  instead of the clock\n"
+    "  --no-pause      do not wait 1.7 seconds after thefts and spells\n"
+    "  --color=WHEN    colour on a terminal: auto (default; none when NO_COLOR is set),\n"
+    "                  always, never\n"
+    "  --scores FILE   keep the high scores in FILE (default MARROWEN.TXT)\n"
+    "  --transcript FILE\n"
+    "                  append to FILE the plain text of everything shown, typed lines too\n"
+    "  --high-scores   print the high-score table (of --scores FILE) and exit\n"
+    "  --agent         play for a program: JSON requests on standard input, one per\n"
+    "                  line, answered one per line (high scores only with --scores)\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "Keys: Backspace or Left deletes, Escape clears the line, Up and Down bring back\n"
+    "earlier lines, Ctrl-D on an empty line ends the game. With a screen reader, play\n"
+    "with TERM=dumb: the output is then plain text that is only ever added to.\n";
+
+enum class Option {
+  kSeed,
+  kNoPause,
+  kColor,
+  kScores,
+  kTranscript,
+  kHighScores,
+  kAgent,
+  kHelp,
+  kVersion
+};
+
+struct OptionName {
+  std::string_view name;
+  Option option;
+  bool takes_value;
+};
+
+constexpr OptionName kOptions[] = {
+    {"seed", Option::kSeed, true},
+    {"no-pause", Option::kNoPause, false},
+    {"color", Option::kColor, true},
+    {"scores", Option::kScores, true},
+    {"transcript", Option::kTranscript, true},
+    {"high-scores", Option::kHighScores, false},
+    {"agent", Option::kAgent, false},
+    {"help", Option::kHelp, false},
+    {"version", Option::kVersion, false},
+};
+
+// The option `name` names: itself, or the one option it is the beginning of.
+const OptionName* find_option(std::string_view name) {
+  if (name.empty()) return nullptr;
+  const OptionName* found = nullptr;
+  for (const OptionName& candidate : kOptions) {
+    if (candidate.name == name) return &candidate;
+    if (candidate.name.substr(0, name.size()) == name) {
+      if (found != nullptr) return nullptr;  // it begins two options' names
+      found = &candidate;
+    }
+  }
+  return found;
 }
 
-bool parse_seed(const char* text, uint64_t& seed) {
-  if (text == nullptr || *text < '0' || *text > '9') return false;
+bool parse_seed(const std::string& text, uint64_t& seed) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
   errno = 0;
   char* end = nullptr;
-  const unsigned long long value = std::strtoull(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0') return false;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
   seed = value;
   return true;
 }
 
-[[noreturn]] void usage_error(const std::string& message) {
-  std::fprintf(stderr, "marrowen: %s\nTry 'marrowen --help' for more information.\n",
-               message.c_str());
-  std::exit(kExitUsage);
+ParsedOptions usage_error(const std::string& message) {
+  ParsedOptions parsed;
+  parsed.exit = ProgramExit{
+      kExitUsage, {}, "marrowen: " + message + "\nTry 'marrowen --help' for more information.\n"};
+  return parsed;
+}
+
+ParsedOptions finished(std::string output) {
+  ParsedOptions parsed;
+  parsed.exit = ProgramExit{0, std::move(output), {}};
+  return parsed;
 }
 
 }  // namespace
 
-ProgramOptions parse_options(int argc, char** argv) {
-  enum { kSeed = 1, kNoPause, kColor, kScores, kTranscript, kHighScores, kAgent, kHelp, kVersion };
-  static const option kLongOptions[] = {
-      {"seed", required_argument, nullptr, kSeed},
-      {"no-pause", no_argument, nullptr, kNoPause},
-      {"color", required_argument, nullptr, kColor},
-      {"scores", required_argument, nullptr, kScores},
-      {"transcript", required_argument, nullptr, kTranscript},
-      {"high-scores", no_argument, nullptr, kHighScores},
-      {"agent", no_argument, nullptr, kAgent},
-      {"help", no_argument, nullptr, kHelp},
-      {"version", no_argument, nullptr, kVersion},
-      {nullptr, 0, nullptr, 0},
-  };
+ParsedOptions parse_options(const std::vector<std::string>& arguments) {
   ProgramOptions options;
-  opterr = 0;
-  for (;;) {
-    const int previous = optind;
-    const int choice = getopt_long(argc, argv, ":", kLongOptions, nullptr);
-    if (choice == -1) break;
-    const char* word = previous < argc ? argv[previous] : "";
-    switch (choice) {
-      case kSeed: {
+  std::vector<std::string> operands;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    if (word == "--") {
+      operands.insert(operands.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                      arguments.end());
+      break;
+    }
+    if (word.size() < 2 || word[0] != '-') {
+      operands.push_back(word);  // the options after it are still read
+      continue;
+    }
+    if (word[1] != '-') return usage_error("unknown option '" + word + "'");  // no short ones
+    const size_t equals = word.find('=');
+    const OptionName* option = find_option(std::string_view(word).substr(2, equals - 2));
+    if (option == nullptr || (equals != std::string::npos && !option->takes_value)) {
+      return usage_error("unknown option '" + word + "'");
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = word.substr(equals + 1);
+    } else if (option->takes_value) {
+      if (i + 1 == arguments.size()) return usage_error("option '" + word + "' needs a value");
+      value = arguments[++i];
+    }
+    switch (option->option) {
+      case Option::kSeed: {
         uint64_t seed = 0;
-        if (!parse_seed(optarg, seed)) {
-          usage_error(std::string("invalid value for --seed: '") + optarg +
-                      "' (a whole number from 0 to 18446744073709551615)");
+        if (!parse_seed(value, seed)) {
+          return usage_error("invalid value for --seed: '" + value +
+                             "' (a whole number from 0 to 18446744073709551615)");
         }
         options.game.seed = seed;
         break;
       }
-      case kNoPause:
+      case Option::kNoPause:
         options.pauses = false;
         break;
-      case kColor: {
-        const std::string_view value = optarg;
+      case Option::kColor:
         if (value == "auto") {
           options.colour = ColourChoice::kAuto;
         } else if (value == "always") {
@@ -105,84 +149,38 @@ ProgramOptions parse_options(int argc, char** argv) {
         } else if (value == "never") {
           options.colour = ColourChoice::kNever;
         } else {
-          usage_error(std::string("invalid value for --color: '") + optarg +
-                      "' (auto, always or never)");
+          return usage_error("invalid value for --color: '" + value + "' (auto, always or never)");
         }
         break;
-      }
-      case kScores:
-        if (*optarg == '\0') usage_error("--scores needs a file name");
-        options.game.scores_path = optarg;
+      case Option::kScores:
+        if (value.empty()) return usage_error("--scores needs a file name");
+        options.game.scores_path = value;
         options.scores_named = true;
         break;
-      case kTranscript:
-        if (*optarg == '\0') usage_error("--transcript needs a file name");
-        options.transcript_path = optarg;
+      case Option::kTranscript:
+        if (value.empty()) return usage_error("--transcript needs a file name");
+        options.transcript_path = value;
         break;
-      case kHighScores:
+      case Option::kHighScores:
         options.high_scores_only = true;
         break;
-      case kAgent:
+      case Option::kAgent:
         options.agent = true;
         break;
-      case kHelp:
-        print_usage(stdout);
-        std::exit(0);
-      case kVersion:
-        std::puts("marrowen " MARROWEN_VERSION);
-        std::exit(0);
-      case ':':
-        usage_error(std::string("option '") + word + "' needs a value");
-      default:
-        usage_error(std::string("unknown option '") + word + "'");
+      case Option::kHelp:
+        return finished(std::string(kUsage));
+      case Option::kVersion:
+        return finished("marrowen " MARROWEN_VERSION "\n");
     }
   }
-  if (optind < argc) usage_error(std::string("unexpected argument '") + argv[optind] + "'");
-  return options;
+  if (!operands.empty()) return usage_error("unexpected argument '" + operands.front() + "'");
+  return ParsedOptions{std::move(options), std::nullopt};
 }
 
-bool no_color_set() {
-  const char* value = std::getenv("NO_COLOR");
-  return value != nullptr && *value != '\0';
-}
-
-int run_game(std::unique_ptr<Terminal> terminal, Clock& clock, const ProgramOptions& options) {
-  RandomSource random;
-  Console console(*terminal, clock, random);
-  console.set_pauses(options.pauses);
-  console.set_front_end_hooks(options.hooks);
-  int status = 0;
-  try {
-    status = start_game(console, options.game);
-  } catch (const WorldDataError& error) {
-    terminal.reset();
-    std::fprintf(stderr, "marrowen: the world data cannot be read: %s\n", error.what());
-    return 1;
-  }
-  terminal.reset();  // restores the terminal and writes out the last rows
-  return status;
-}
-
-int print_high_scores(const ProgramOptions& options, Clock& clock) {
-  if (options.game.score_files == nullptr) {
-    std::fputs("marrowen: this program keeps no high-score file\n", stderr);
-    return 1;
-  }
-  std::optional<std::string> failure;
-  const HighScoreTable table =
-      read_high_scores(*options.game.score_files, options.game.scores_path, failure);
-  if (failure) {
-    std::fprintf(stderr, "marrowen: the high scores cannot be read from '%s': %s\n",
-                 options.game.scores_path.c_str(), failure->c_str());
-    return 1;
-  }
-  {
-    PlainTerminal screen(stdin, stdout);  // the rows as plain mode writes them
-    RandomSource random;
-    Console console(screen, clock, random);
-    print_high_score_table(table, console);
-  }
-  return std::ferror(stdout) != 0 || std::fflush(stdout) != 0 ? 1 : 0;
+std::vector<std::string> arguments_of(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
 }
 
 }  // namespace marrowen

@@ -1,15 +1,14 @@
-// The program's options and the game's run, the same for every front end: each front end turns
-// its own command line into UTF-8 arguments, picks a screen back end and a clock, and hands them
-// here. Only front ends include this.
+// The program's options, read from its arguments the same way on every platform: each front end
+// turns its own command line into UTF-8 arguments and hands them here. Reading them says what to
+// do and prints nothing: --help, --version and a bad option come back as the exit they ask for,
+// with its text, for the caller to write out.
 #pragma once
 
-#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "console/console.h"
 #include "game/startup.h"
-#include "platform/clock.h"
-#include "platform/terminal.h"
 
 namespace marrowen {
 
@@ -23,7 +22,6 @@ struct ProgramOptions {
   bool pauses = true;
   // Where to add a transcript of the game (the plain text of everything shown); empty for none.
   std::string transcript_path;
-  FrontEndHooks hooks;
   // --high-scores: print the table and exit instead of playing.
   bool high_scores_only = false;
   // --agent: answer JSON requests on standard input instead of playing (agent/agent_loop.h).
@@ -32,20 +30,28 @@ struct ProgramOptions {
   bool scores_named = false;
 };
 
-// Reads the options from UTF-8 arguments. --help and --version print to standard output and
-// exit with 0; a bad option is named on standard error and exits with kExitUsage.
-ProgramOptions parse_options(int argc, char** argv);
+// The program ends before it plays: `output` goes to standard output, `error` to standard error,
+// and the program exits with `status`.
+struct ProgramExit {
+  int status = 0;
+  std::string output;
+  std::string error;
+};
 
-// NO_COLOR set and not empty.
-bool no_color_set();
+struct ParsedOptions {
+  ProgramOptions options;
+  // Set when the arguments end the program: --help and --version (status 0, the text as
+  // output), or a bad option named as error with status kExitUsage.
+  std::optional<ProgramExit> exit;
+};
 
-// Plays one game on `terminal` and returns the exit status; the terminal is closed (restored,
-// its last rows written out) before anything is said on standard error.
-int run_game(std::unique_ptr<Terminal> terminal, Clock& clock, const ProgramOptions& options);
+// Reads the options from `arguments`, the program's name left out. Long options may be
+// shortened to any prefix that names one option, and take their value as --name=VALUE or as the
+// next argument; "--" ends the options. Every option is read in order up to the first that
+// ends the program.
+ParsedOptions parse_options(const std::vector<std::string>& arguments);
 
-// --high-scores: prints the table of the high-score file (the 20 default entries when there is
-// none) to standard output as plain rows; returns the exit status (1 when a file that is there
-// cannot be read).
-int print_high_scores(const ProgramOptions& options, Clock& clock);
+// The arguments of a C main after the program's name.
+std::vector<std::string> arguments_of(int argc, char** argv);
 
 }  // namespace marrowen

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/failure.h"
+
 namespace marrowen {
 
 class ByteSource {
@@ -19,8 +21,11 @@ class ByteSource {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  // Writes all of `bytes`, or as much as the other side takes before it goes away.
+  // Writes all of `bytes`, waiting for the other side to take them. When it cannot (the reader
+  // is gone, the disk is full) the rest is dropped, and so is everything written after it:
+  // failure() says why from then on.
   virtual void write(std::string_view bytes) = 0;
+  virtual Failure failure() const { return std::nullopt; }
 };
 
 }  // namespace marrowen

@@ -1,16 +1,13 @@
-// What the game asks of a front end beyond its Terminal: a few calls made at fixed moments of the
-// game. Each may be left empty; the core then goes on as though it had been called.
+// What the game asks of a front end beyond its screen: a call made at a fixed moment of the
+// game. It may be left empty; the core then goes on as though it had been called. It is called
+// from the thread that plays the game, never from a signal handler.
 #pragma once
 
 #include <functional>
-#include <string>
 
 namespace marrowen {
 
-// What the game asks of its front end beyond the Terminal; each part may be left empty.
 struct FrontEndHooks {
-  // A warning when the window is smaller than the game's 80 by 25 screen; empty when it fits.
-  std::function<std::string()> window_warning;
   // Called when the end sequence begins: from then on closing the terminal ends only the input,
   // so that the result is still entered.
   std::function<void()> end_sequence_begins;

@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure.h"
+#include "platform/terminal_screen.h"
+
 namespace marrowen {
 
 class Terminal {
@@ -31,7 +34,8 @@ class Terminal {
   virtual void move_to(int row, int column) = 0;
 
   // Reads one line of at most `max_chars` characters (a UTF-8 character counts as one), without
-  // its line end and without control characters. Returns nullopt at the end of input. When
+  // its line end and without control characters. Returns nullopt at the end of input, and once
+  // the output has failed (see failure()), so that a game whose screen is gone stops there. When
   // echoes_input() is true the back end has echoed the kept text itself, starting at `column`;
   // otherwise the Console echoes it. Everything written so far is made visible before the read
   // waits for input; a line typed ahead may be returned without writing anything out.
@@ -40,6 +44,14 @@ class Terminal {
 
   // Makes everything written so far visible (before a pause, and at the end).
   virtual void flush() = 0;
+
+  // Why the output could not be written (the reader of a pipe is gone, the disk is full), or
+  // nothing while it can. What is written after a failure is dropped.
+  virtual Failure failure() const { return std::nullopt; }
+
+  // The size of the window the screen is shown in; nothing when it is no window (a pipe, a file)
+  // or cannot tell.
+  virtual std::optional<WindowSize> window_size() { return std::nullopt; }
 };
 
 }  // namespace marrowen

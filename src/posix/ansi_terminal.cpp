@@ -6,11 +6,6 @@
 
 namespace marrowen {
 
-std::optional<std::string> window_warning(int out_fd) {
-  const std::optional<WindowSize> size = tty_window_size(out_fd);
-  return size.has_value() ? window_warning(*size) : std::nullopt;
-}
-
 std::unique_ptr<Terminal> make_ansi_terminal(int in_fd, int out_fd, bool colour) {
   auto screen = std::make_unique<TtyScreen>(
       in_fd, out_fd, TtySession::Setup{reads_keys_itself(in_fd, out_fd), colour, "\r\n"});

@@ -16,8 +16,4 @@ namespace marrowen {
 // line otherwise (then the Console echoes).
 std::unique_ptr<Terminal> make_ansi_terminal(int in_fd, int out_fd, bool colour);
 
-// The warning for an output terminal smaller than the game's 80 by 25 screen, or nothing (a big
-// enough terminal, or no terminal at all).
-std::optional<std::string> window_warning(int out_fd);
-
 }  // namespace marrowen

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace marrowen {
 
@@ -30,6 +31,7 @@ FdByteSink::~FdByteSink() {
 }
 
 void FdByteSink::write(std::string_view bytes) {
+  if (failure_) return;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
@@ -39,6 +41,8 @@ void FdByteSink::write(std::string_view bytes) {
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       wait_for(fd_, POLLOUT);
     } else {
+      // A write of 0 bytes to a file means it can take no more.
+      failure_ = std::strerror(n < 0 ? errno : ENOSPC);
       return;
     }
   }

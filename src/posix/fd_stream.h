@@ -3,6 +3,8 @@
 // already there, and write(2) of whole blocks.
 #pragma once
 
+#include <string>
+
 #include "platform/byte_stream.h"
 
 namespace marrowen {
@@ -24,12 +26,15 @@ class FdByteSink : public ByteSink {
   ~FdByteSink() override;
   FdByteSink(const FdByteSink&) = delete;
   FdByteSink& operator=(const FdByteSink&) = delete;
-  // What the other side does not take (it is gone, the disk is full) is dropped.
+  // What the other side does not take (it is gone, the disk is full) is dropped, with
+  // everything after it, and failure() names the error.
   void write(std::string_view bytes) override;
+  Failure failure() const override { return failure_; }
 
  private:
   int fd_;
   bool owned_;
+  Failure failure_;
 };
 
 }  // namespace marrowen

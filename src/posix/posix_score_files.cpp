@@ -39,6 +39,28 @@ std::string folder_of(const std::string& path) {
 
 std::string base_name(const std::string& path) { return path.substr(folder_prefix(path).size()); }
 
+// The signals that ask the program to end wait while a game holds the lock, so that an update
+// once begun is finished, whoever plays (a player or a program through --agent): the result
+// entered, nothing left beside the file. They come the moment the lock is given back. Held from
+// before each try for the lock, so that none comes between taking it and holding them.
+sigset_t held_before{};
+int holds = 0;  // the lock is taken and given back on one thread
+
+void hold_ending_signals() {
+  if (holds++ > 0) return;
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    sigaddset(&ending, signal_number);
+  }
+  pthread_sigmask(SIG_BLOCK, &ending, &held_before);
+}
+
+void let_ending_signals_come() {
+  if (holds == 0 || --holds > 0) return;
+  pthread_sigmask(SIG_SETMASK, &held_before, nullptr);
+}
+
 // A descriptor that closes itself.
 class Descriptor {
  public:
@@ -240,8 +262,10 @@ ScoreFileSystem::LockResult PosixScoreFiles::lock(const std::string& path, doubl
                          std::chrono::duration<double>(std::max(seconds, 0.0)));
   std::chrono::microseconds nap(500);
   for (;;) {
+    hold_ending_signals();
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {LockStatus::kHeld, fd, {}};
     const int error = errno;
+    let_ending_signals_come();  // a signal may end the wait
     if (error == EINTR) continue;
     LockResult result{LockStatus::kFailed, 0, reason(error)};
     if (error == EWOULDBLOCK) {
@@ -273,6 +297,7 @@ bool PosixScoreFiles::still_names(LockId lock, const std::string& path) {
 
 void PosixScoreFiles::unlock(LockId lock) {
   ::close(static_cast<int>(lock));  // closing the descriptor gives the lock back
+  let_ending_signals_come();
 }
 
 ScoreFileSystem::Failure PosixScoreFiles::write_temporary(const std::string& path,

@@ -33,7 +33,8 @@ class PosixScoreFiles : public ScoreFileSystem {
   std::string resolve_link(const std::string& path) override;
   ReadResult read_file(const std::string& path, const ByteTaker& take) override;
   // The lock is a descriptor of the file (or of its folder) with flock's exclusive lock on it;
-  // closing it gives the lock back.
+  // closing it gives the lock back. While it is held SIGINT, SIGTERM, SIGHUP and SIGQUIT wait,
+  // so that the update is finished before one of them ends the program.
   LockResult lock(const std::string& path, double seconds) override;
   bool still_names(LockId lock, const std::string& path) override;
   void unlock(LockId lock) override;

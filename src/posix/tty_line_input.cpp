@@ -31,6 +31,7 @@ class LineModeSink : public ByteSink {
     row_ended_->value = false;
     if (!bytes.empty()) sink_.write(bytes);
   }
+  Failure failure() const override { return sink_.failure(); }
 
  private:
   FdByteSink sink_;

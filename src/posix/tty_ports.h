@@ -40,6 +40,7 @@ class TtyScreen : public TerminalScreen {
   bool raw() const { return session_.raw(); }
 
   void write(std::string_view bytes) override { sink_.write(bytes); }
+  Failure failure() const override { return sink_.failure(); }
   std::optional<WindowSize> window_size() override;
   bool attributes_reset() override { return TtySession::attributes_lost(); }
   void row_open(bool open) override { TtySession::set_row_open(open); }

@@ -97,11 +97,15 @@ void ConsoleKeys::add_keys(std::string_view bytes, WORD repeat) {
 class ConsoleScreen : public TerminalScreen {
  public:
   explicit ConsoleScreen(HANDLE out) : out_(out) {}
-  // What a closed console or pipe does not take is lost.
-  void write(std::string_view bytes) override { write_whole(out_, bytes); }
+  // What a closed console or pipe does not take is lost, with everything after it.
+  void write(std::string_view bytes) override {
+    if (!failure_) failure_ = write_whole(out_, bytes);
+  }
+  Failure failure() const override { return failure_; }
 
  private:
   HANDLE out_;
+  Failure failure_;
 };
 
 EditingTerminal::Setup console_setup(bool colour) {

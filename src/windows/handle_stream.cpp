@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "windows/windows_score_files.h"
+
 namespace marrowen {
 
 HandleByteSource::HandleByteSource(HANDLE handle) : handle_(handle) {
@@ -22,16 +24,22 @@ HandleByteSink::~HandleByteSink() {
   if (owned_) CloseHandle(handle_);
 }
 
-void HandleByteSink::write(std::string_view bytes) { write_whole(handle_, bytes); }
+void HandleByteSink::write(std::string_view bytes) {
+  if (!failure_) failure_ = write_whole(handle_, bytes);
+}
 
-bool write_whole(HANDLE handle, std::string_view bytes) {
+Failure write_whole(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1 << 20));
-    if (!WriteFile(handle, bytes.data(), want, &written, nullptr) || written == 0) return false;
+    if (!WriteFile(handle, bytes.data(), want, &written, nullptr)) {
+      return windows_error_words(GetLastError());
+    }
+    // A file that takes nothing more is full.
+    if (written == 0) return windows_error_words(ERROR_DISK_FULL);
     bytes.remove_prefix(written);
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace marrowen

@@ -28,15 +28,18 @@ class HandleByteSink : public ByteSink {
   ~HandleByteSink() override;
   HandleByteSink(const HandleByteSink&) = delete;
   HandleByteSink& operator=(const HandleByteSink&) = delete;
-  // What the other side does not take (it is gone, the disk is full) is dropped.
+  // What the other side does not take (it is gone, the disk is full) is dropped, with
+  // everything after it, and failure() names the error.
   void write(std::string_view bytes) override;
+  Failure failure() const override { return failure_; }
 
  private:
   HANDLE handle_;
   bool owned_;
+  Failure failure_;
 };
 
-// Writes all of `bytes` to `handle`; false when it stopped taking them.
-bool write_whole(HANDLE handle, std::string_view bytes);
+// Writes all of `bytes` to `handle`; the reason when it stopped taking them.
+Failure write_whole(HANDLE handle, std::string_view bytes);
 
 }  // namespace marrowen

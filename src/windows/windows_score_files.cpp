@@ -20,7 +20,7 @@ struct ErrorWords {
 };
 
 // Win32 errors as the errno that Linux would give for the same trouble, in its words.
-constexpr std::array<ErrorWords, 16> kErrorWords = {{
+constexpr std::array<ErrorWords, 18> kErrorWords = {{
     {ERROR_FILE_NOT_FOUND, "No such file or directory"},
     {ERROR_PATH_NOT_FOUND, "No such file or directory"},
     {ERROR_INVALID_DRIVE, "No such file or directory"},
@@ -37,6 +37,9 @@ constexpr std::array<ErrorWords, 16> kErrorWords = {{
     {ERROR_NOT_ENOUGH_MEMORY, "Cannot allocate memory"},
     {ERROR_FILE_EXISTS, "File exists"},
     {ERROR_ALREADY_EXISTS, "File exists"},
+    // A pipe whose reader is gone, as standard output.
+    {ERROR_BROKEN_PIPE, "Broken pipe"},
+    {ERROR_NO_DATA, "Broken pipe"},
 }};
 
 constexpr char kIsADirectory[] = "Is a directory";

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The high-score file through the real program: failing system calls (with strace's fault
 injection), signals at the end prompts and inside the update through a pipe and a terminal,
-games killed with SIGKILL, a lock that another program holds, long names and damaged files.
+the games of --agent and signals inside their update, games killed with SIGKILL, a lock that another program holds, long names and damaged files.
 
 Every case runs in a folder of its own, so the cases run side by side. Each test prints how many
 cases it tried and how many held.
@@ -490,6 +490,103 @@ class Signals(Counted):
             return None
 
         self.cases("ending signals in the end sequence", parallel(check, cases))
+
+
+# ---- the agent's games ------------------------------------------------------------------------
+
+AGENT_REQUESTS = [b'{"op":"reset","seed":1,"name":"Ann"}', b'{"op":"step","action":"QUIT"}',
+                  b'{"op":"step","action":"L"}']  # the last one ends the game
+
+
+class RunningAgent:
+    """`--agent --scores MARROWEN.TXT` with its requests and answers through pipes."""
+
+    def __init__(self, folder, wrapper=()):
+        command = list(wrapper) + [BINARY, "--agent", "--scores", SCORES]
+        self.process = subprocess.Popen(command, cwd=folder.path, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                        preexec_fn=no_core_file,
+                                        env=traced_environment(dict(os.environ), wrapper))
+        self.wrapped = bool(wrapper)
+
+    def ask(self, request):
+        """Sends a request and returns its answer."""
+        self.process.stdin.write(request + b"\n")
+        self.process.stdin.flush()
+        return self.process.stdout.readline()
+
+    game_pid = RunningGame.game_pid
+
+    def finish(self, seconds=20):
+        self.process.stdin.close()
+        self.process.stdout.read()
+        self.process.stdout.close()
+        try:
+            status = self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            return None
+        return 128 - status if status < 0 else status
+
+
+class AgentPath(Counted):
+    def test_an_agent_game_enters_its_result_as_the_game_does(self):
+        results = []
+        for contents in [old_table(), None]:
+            with Folder(contents) as folder:
+                agent = RunningAgent(folder)
+                answers = [agent.ask(request) for request in AGENT_REQUESTS]
+                status = agent.finish()
+                scores = folder.read()
+                strays = folder.names() - {SCORES}
+            done = b'"done":true' in answers[-1]
+            ok = status == 0 and done and not strays and (
+                entered(scores) if contents else scores.count(b"\r\n") == 60)
+            results.append(None if ok else "%s file: exit %s, done %s, left %s" % (
+                "an old" if contents else "no", status, done, sorted(strays)))
+        self.cases("agent games with a score file", results)
+
+    @unittest.skipIf(STRACE is None, NO_STRACE + ": the signals inside the agent's update are "
+                     "skipped")
+    def test_an_ending_signal_inside_the_update_waits_until_the_result_is_entered(self):
+        cases = [(moment, number) for moment in MOMENTS[1:] for number in ENDING_SIGNALS]
+
+        def check(case):
+            moment, number = case
+            what = "%s, %s" % (number.name, moment)
+            delay = "inject=flock:delay_exit=400000" if moment == MOMENTS[1] else \
+                "inject=renameat:delay_enter=400000"
+            with Folder(old_table()) as folder:
+                agent = RunningAgent(folder, [STRACE, "-f", "-qq", "-o", "/dev/null", "-e", delay])
+                for request in AGENT_REQUESTS[:-1]:
+                    agent.ask(request)
+                pid = agent.game_pid()
+                agent.process.stdin.write(AGENT_REQUESTS[-1] + b"\n")
+                agent.process.stdin.flush()
+                until = time.monotonic() + 5
+                while time.monotonic() < until:
+                    if moment == MOMENTS[1] and locked_by_someone_else(folder.scores):
+                        break
+                    if moment == MOMENTS[2] and len(folder.names()) > 1:
+                        break
+                    time.sleep(0.002)
+                else:
+                    agent.finish(1)
+                    return what + ": the moment never came"
+                os.kill(pid, number)
+                status = agent.finish()
+                scores = folder.read()
+                strays = folder.names() - {SCORES}
+            if status != 128 + number:
+                return "%s: exit status %s" % (what, status)
+            if not entered(scores):
+                return what + ": the result is not in the file"
+            if strays:
+                return "%s: left %s" % (what, sorted(strays))
+            return None
+
+        self.cases("ending signals in the agent's update", parallel(check, cases))
 
 
 # ---- games killed with SIGKILL --------------------------------------------------------------

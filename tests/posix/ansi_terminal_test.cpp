@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "console/editing_terminal.h"
+#include "posix/tty_ports.h"
 #include "posix/tty_session.h"
 
 namespace marrowen {
@@ -161,12 +163,17 @@ TEST(AnsiTerminal, WarnsWhenTheWindowIsSmallerThan80By25) {
       {80, 25, std::nullopt},
       {132, 40, std::nullopt},
   };
+  // The size comes to the game through the terminal, as the title screen asks for it.
   for (const auto& c : cases) {
     Pty pty(c.columns, c.rows);
-    EXPECT_EQ(window_warning(pty.player_side), c.warning) << c.columns << "x" << c.rows;
+    const std::unique_ptr<Terminal> terminal =
+        make_ansi_terminal(pty.player_side, pty.player_side, false);
+    const std::optional<WindowSize> size = terminal->window_size();
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(window_warning(*size), c.warning) << c.columns << "x" << c.rows;
   }
   PipeScreen pipe_screen;
-  EXPECT_EQ(window_warning(pipe_screen.out[1]), std::nullopt);
+  EXPECT_EQ(tty_window_size(pipe_screen.out[1]), std::nullopt);
 }
 
 TEST(AnsiTerminal, EditsLinesInRawModeAndRestoresTheTerminalAtTheEnd) {

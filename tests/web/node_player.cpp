@@ -16,6 +16,7 @@
 #include "options/program_options.h"
 #include "posix/posix_score_files.h"
 #include "posix/system_clock.h"
+#include "program/run_program.h"
 
 namespace {
 
@@ -30,11 +31,19 @@ class StdoutScreen : public marrowen::TerminalScreen {
 }  // namespace
 
 int main(int argc, char** argv) {
-  marrowen::ProgramOptions options = marrowen::parse_options(argc, argv);
+  marrowen::ParsedOptions parsed = marrowen::parse_options(marrowen::arguments_of(argc, argv));
+  if (parsed.exit) {
+    marrowen::FileByteSink out(stdout);
+    return marrowen::finish_early(*parsed.exit, out);
+  }
+  marrowen::ProgramOptions& options = parsed.options;
   marrowen::PosixScoreFiles score_files;
   options.game.score_files = &score_files;
   marrowen::SystemClock clock;
-  if (options.high_scores_only) return marrowen::print_high_scores(options, clock);
+  if (options.high_scores_only) {
+    return marrowen::print_high_scores(options, clock,
+                                       std::make_unique<marrowen::FileByteSink>(stdout));
+  }
   if (options.agent || !options.transcript_path.empty()) {
     std::fputs("marrowen: --agent and --transcript are not played here\n", stderr);
     return marrowen::kExitUsage;
