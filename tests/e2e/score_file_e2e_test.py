@@ -433,6 +433,28 @@ class FailingCalls(Counted):
 MOMENTS = ["at the end prompt", "with the lock taken", "before the rename"]
 
 
+def holding_back(moment):
+    """The wrapper that holds the update back at `moment` (strace), or none."""
+    # In place, the journal is whole and the table about to be written over.
+    delays = {MOMENTS[1]: "inject=flock:delay_exit=400000",
+              MOMENTS[2]: "inject=%s:delay_enter=400000" % ("pwrite64" if IN_PLACE else "renameat")}
+    if moment not in delays:
+        return []
+    return [STRACE, "-f", "-qq", "-o", "/dev/null", "-e", delays[moment]]
+
+
+def moment_came(folder, moment, seconds=5):
+    """Waits until the update held back at `moment` stands there."""
+    until = time.monotonic() + seconds
+    while time.monotonic() < until:
+        if moment == MOMENTS[1] and locked_by_someone_else(folder.scores):
+            return True
+        if moment == MOMENTS[2] and len(folder.names()) > 1:
+            return True
+        time.sleep(0.002)
+    return False
+
+
 class Signals(Counted):
     def test_an_ending_signal_in_the_end_sequence_lets_the_result_be_entered_first(self):
         moments = MOMENTS if STRACE else MOMENTS[:1]
@@ -446,33 +468,15 @@ class Signals(Counted):
         def check(case):
             moment, through, number = case
             what = "%s, %s through a %s" % (number.name, moment, through)
-            wrapper = []
-            if moment == MOMENTS[1]:
-                wrapper = [STRACE, "-f", "-qq", "-o", "/dev/null", "-e",
-                           "inject=flock:delay_exit=400000"]
-            elif moment == MOMENTS[2]:
-                # In place, the journal is whole and the table about to be written over.
-                held_back = "pwrite64" if IN_PLACE else "renameat"
-                wrapper = [STRACE, "-f", "-qq", "-o", "/dev/null", "-e",
-                           "inject=%s:delay_enter=400000" % held_back]
             with Folder(old_table()) as folder:
-                game = RunningGame(folder, through, wrapper)
+                game = RunningGame(folder, through, holding_back(moment))
                 if not game.play_to_the_end_prompt():
                     game.finish(1)
                     return what + ": the end prompt never came"
-                if moment == MOMENTS[0]:
-                    pid = game.game_pid()
-                else:
-                    pid = game.game_pid()
+                pid = game.game_pid()
+                if moment != MOMENTS[0]:
                     game.type("")  # on to the update
-                    until = time.monotonic() + 5
-                    while time.monotonic() < until:
-                        if moment == MOMENTS[1] and locked_by_someone_else(folder.scores):
-                            break
-                        if moment == MOMENTS[2] and len(folder.names()) > 1:
-                            break
-                        time.sleep(0.002)
-                    else:
+                    if not moment_came(folder, moment):
                         game.finish(1)
                         return what + ": the moment never came"
                 os.kill(pid, number)
@@ -555,23 +559,14 @@ class AgentPath(Counted):
         def check(case):
             moment, number = case
             what = "%s, %s" % (number.name, moment)
-            delay = "inject=flock:delay_exit=400000" if moment == MOMENTS[1] else \
-                "inject=renameat:delay_enter=400000"
             with Folder(old_table()) as folder:
-                agent = RunningAgent(folder, [STRACE, "-f", "-qq", "-o", "/dev/null", "-e", delay])
+                agent = RunningAgent(folder, holding_back(moment))
                 for request in AGENT_REQUESTS[:-1]:
                     agent.ask(request)
                 pid = agent.game_pid()
                 agent.process.stdin.write(AGENT_REQUESTS[-1] + b"\n")
                 agent.process.stdin.flush()
-                until = time.monotonic() + 5
-                while time.monotonic() < until:
-                    if moment == MOMENTS[1] and locked_by_someone_else(folder.scores):
-                        break
-                    if moment == MOMENTS[2] and len(folder.names()) > 1:
-                        break
-                    time.sleep(0.002)
-                else:
+                if not moment_came(folder, moment):
                     agent.finish(1)
                     return what + ": the moment never came"
                 os.kill(pid, number)
