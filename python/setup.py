@@ -1,10 +1,13 @@
-"""Builds the Python module `marrowen` from the game's sources with setuptools, for
+"""Builds the Python package `marrowen` (its files and the compiled core marrowen._core) from
+the game's sources with setuptools, for
 
-    pip install --no-build-isolation --no-index ./python
+    python3 -m pip install --no-build-isolation --no-index ./python
 
-which downloads nothing: it needs setuptools, wheel and pybind11's headers where the interpreter
-finds them (Debian: python3-setuptools, python3-wheel, pybind11-dev, python3-dev). CMake builds
-the same module into build/python as part of the default build."""
+which downloads nothing. It needs, for the python3 that runs it: pip, setuptools, pybind11's
+headers where the interpreter finds them, Python's own headers and a C++20 compiler (Debian:
+python3-pip, python3-setuptools, pybind11-dev, python3-dev, g++). No `wheel` package: where the
+interpreter has none, build_backend.py makes the wheel. CMake builds the same package into
+build/python as part of the default build."""
 
 import os
 import pathlib
