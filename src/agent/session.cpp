@@ -100,8 +100,11 @@ struct Session::Game {
     std::string scroll_answer;
     keep_typed(scrolling, scroll_answer);
     answers.answer_with({"", typed, scroll_answer});
-    // What the game before left on its screen is no part of this one.
+    // What the game before left on its screen is no part of this one: the clear ends the row
+    // it left open (its prompt's), and that line feed goes out with the old game's text, so that
+    // every reset shows what the first one does.
     console.clear_screen();
+    terminal.finish();
     observation.text.clear();
     GameOptions game_options;
     seed = given_seed ? *given_seed : seed_from_clock(clock);

@@ -2,101 +2,113 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#include "agent/checksum.h"
+#include "combat/turn_start.h"
+#include "commands/locks.h"
+#include "console/console.h"
+#include "console/line_source.h"
+#include "console/numbers.h"
 
 namespace marrowen {
 
 namespace {
 
-// A snapshot opens with these bytes, the format's number and the program's version; a change to
-// the fields below raises kFormat, a release changes the version.
+// A snapshot opens with these bytes, the format's number and the program's version, and ends with
+// the CRC-32C of every byte before it. A change to the fields below raises kFormat, a release
+// changes the version; a snapshot of another format or version is refused.
 constexpr std::string_view kMagic = "MRWS";
-constexpr uint8_t kFormat = 3;
+constexpr uint8_t kFormat = 4;
 constexpr std::string_view kVersion = MARROWEN_VERSION;
 constexpr size_t kHeaderBytes = kMagic.size() + 2 + kVersion.size();
+constexpr size_t kChecksumBytes = 4;
 
-// The fields a snapshot holds, for the writer, the reader and the state key alike, in two parts:
-// the rooms', which come last, and the rest before them. The fields that a reader checks before
-// it changes anything come first: the room numbers, the end of the adventure and the carried
-// flags.
-template <class Fields, class RoomFields>
-void each_field_of_room(Fields& f, RoomFields& room) {
-  for (auto& exit : room.exits) f.number(exit);
-  f.number(room.monster);
-  f.number(room.object);
-  f.number(room.feature);
-}
-
-template <class Fields, class State>
-void each_room_field(Fields& f, State& state) {
-  for (auto& room : state.rooms) each_field_of_room(f, room);
-}
-
-template <class Fields, class State, class Record, class Words>
-void each_player_field(Fields& f, State& state, Record& record, Words& words) {
-  f.number(state.current_room);
-  f.number(state.described_room);
-  f.small(state.game_over);
-  for (auto& carried : state.carried) f.number(carried);
-  for (auto& word : words) f.word(word);
-  f.word(record.moves);
-  f.flag(record.done);
-  f.flag(record.won);
-  f.flag(record.died);
-  f.small(record.exit_status);
-  f.number(state.hit_points);
-  f.number(state.level);
-  f.number(state.points);
-  f.number(state.hit_roll);
-  f.number(state.armour);
-  f.flag(state.knight);
-  f.flag(state.immortal);
-  f.number(state.hits_for);
-  f.number(state.hits_against);
-  f.number(state.merlin_visits);
-  f.number(state.phoenix_rebirths);
-  f.number(state.foe);
-  // Of the world tables only the rooms and the phoenix's row change in play; the rest stay as the
-  // world data has them, and a restore keeps the ones loaded.
-  auto& phoenix = state.phoenix;
-  f.number(phoenix.hit_points);
-  f.number(phoenix.weapon);
-  f.number(phoenix.points);
-}
-
-// Every field a snapshot holds, in its order.
-template <class Fields, class State, class Record, class Words>
-void each_field(Fields& f, State& state, Record& record, Words& words) {
-  each_player_field(f, state, record, words);
-  each_room_field(f, state);
-}
-
-struct Counter {
-  size_t bytes = 0;
-  void number(const float&) { bytes += 4; }
-  template <class T>
-  void word(const T&) {
-    bytes += 8;
-  }
-  template <class T>
-  void small(const T&) {
-    ++bytes;
-  }
-  void flag(const bool&) { ++bytes; }
+// The values a number can take in play: lo <= v <= hi, and a whole number where `whole` says so.
+struct Range {
+  double lo, hi;
+  bool whole;
 };
 
-size_t fixed_bytes() {
-  static const size_t bytes = [] {
-    Counter counter;
-    const GameState state;
-    const SessionRecord record;
-    const RandomSource::State words{};
-    each_field(counter, state, record, words);
-    return counter.bytes;
-  }();
-  return bytes;
+// Every change of the hit points, the hit roll and the points is one stored sum of a term
+// smaller than 128 (the player's are at most a level rise's 10 + 45 + 11.5 + 5, a blow of the
+// strongest weapon, 31.4, or a fireball, 15; the points', a kill score or the cup's 1000, is
+// smaller than 1024). A float whose neighbours lie 2 x that term away does not
+// move any more: from 2^31 on the floats are 256 apart, from 2^34 on 2048 apart. So however long
+// a game runs, developer mode included (OBJ hands out the scrolls and the food again and again,
+// CREATE places monsters to kill again), these figures stay inside these bounds.
+constexpr double kFloatsStop = 2147483648.0;   // 2^31
+constexpr double kPointsStop = 17179869184.0;  // 2^34
+constexpr Range kHitPoints{-kFloatsStop, kFloatsStop, false};
+constexpr Range kHitRoll{0, kFloatsStop, false};  // scrolls and knighthood only add to it
+constexpr Range kPoints{0, kPointsStop, false};   // kill scores are never negative
+constexpr Range kLevel{1, kLevelCount, true};     // one at a time, and none past the table
+constexpr Range kArmour{0, 8, true};              // the sum of six carried flags, one tripled
+constexpr Range kHitCount{0, 16777216.0, true};   // counted by ones: 2^24 + 1 is 2^24 again
+constexpr Range kMerlinVisits{0, 3, true};
+constexpr Range kRebirths{0, 4, true};
+// A room's feature: none, a notice number, or the marker of an upward, dark or underwater room
+// (the developer's U sets the last); all of them lie in 0..44.
+constexpr Range kFeature{0, kNoticeRows, true};
+constexpr int64_t kMostMoves = INT64_MAX;
+
+// Every field a snapshot holds, for the writer, the reader, the checker and the state key alike,
+// with the values the game can give it, in three parts: the player's, the rooms' and the texts. The
+// phoenix's numbers are not among them: they follow from its rebirths. Of the exits only those that
+// the locks open change.
+template <class Fields, class Play, class Record, class Words>
+void each_player_field(Fields& f, Play& play, Record& record, Words& words) {
+  f.row(play.current_room, kRoomCount, "the room");
+  f.row(play.described_room, kRoomCount, "the room described last");
+  f.choice(play.game_over, static_cast<unsigned>(GameOver::kQuit), "the end of the adventure");
+  for (auto& carried : play.carried) f.number(carried, Range{0, 1, true}, "a carried flag");
+  for (auto& word : words) f.generator_word(word);
+  f.count(record.moves, kMostMoves, "the move count");
+  f.flag(record.done, "the game's end");
+  f.flag(record.won, "the game's win");
+  f.flag(record.died, "the game's death");
+  f.choice(record.exit_status, 1, "the exit status");
+  f.number(play.hit_points, kHitPoints, "the hit points");
+  f.number(play.level, kLevel, "the level");
+  f.number(play.points, kPoints, "the points");
+  f.number(play.hit_roll, kHitRoll, "the hit roll");
+  f.number(play.armour, kArmour, "the armour");
+  f.flag(play.knight, "the knighthood");
+  f.flag(play.immortal, "the developer mode");
+  f.number(play.hits_for, kHitCount, "the hits for");
+  f.number(play.hits_against, kHitCount, "the hits against");
+  f.number(play.merlin_visits, kMerlinVisits, "Merlin's visits");
+  f.number(play.phoenix_rebirths, kRebirths, "the phoenix's rebirths");
+  f.row(play.foe, kMonsterCount, "the last foe");
+  for (const LockedExit& exit : locked_exits()) {
+    f.either(play.rooms[static_cast<size_t>(exit.room)].exits[static_cast<size_t>(exit.exit)],
+             exit.room, exit.leads_to, "a locked exit");
+  }
+}
+
+// CREATE stores only numbers that name a row, fractions such as 0.5 included.
+template <class Fields, class RoomFields>
+void each_field_of_room(Fields& f, RoomFields& room) {
+  f.row(room.monster, kMonsterCount, "a room's monster");
+  f.row(room.object, kItemCount, "a room's object");
+  f.number(room.feature, kFeature, "a room's feature");
+}
+
+template <class Fields, class Play>
+void each_text_field(Fields& f, Play& play) {
+  f.name(play.player_name);
+  f.text(play.scroll_answer, "the scrolling answer");
+}
+
+// Every field a snapshot holds, in its order: the player's, the rooms', then the two texts.
+template <class Fields, class Play, class Record, class Words>
+void each_field(Fields& f, Play& play, Record& record, Words& words) {
+  each_player_field(f, play, record, words);
+  for (auto& room : play.rooms) each_field_of_room(f, room);
+  each_text_field(f, play);
 }
 
 // Little-endian whatever the machine: copied as they are where it is little-endian itself, put
@@ -121,111 +133,239 @@ T get_le(const char* p) {
   }
   return v;
 }
-void put_u32(char* p, uint32_t v) { put_le(p, v); }
-void put_u64(char* p, uint64_t v) { put_le(p, v); }
 uint32_t get_u32(const char* p) { return get_le<uint32_t>(p); }
-uint64_t get_u64(const char* p) { return get_le<uint64_t>(p); }
-uint32_t float_bits(float f) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &f, sizeof bits);
-  return bits;
-}
-float bits_float(uint32_t bits) {
-  float f = 0;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
+float bits_float(uint32_t bits) { return std::bit_cast<float>(bits); }
 
-// Reads the fields without keeping them, to check that every number is one.
-struct Checker {
-  const char* p;
-  bool finite = true;
-  void number(const float&) {
-    // All exponent bits set: an infinity or not a number.
-    finite &= (get_u32(p) & 0x7f800000U) != 0x7f800000U;
-    p += 4;
-  }
+// The bytes of the fixed fields, and of the texts' lengths.
+struct Counter {
+  size_t bytes = 0;
+  void number(const float&, const Range&, const char*) { bytes += 4; }
+  void row(const float&, int, const char*) { bytes += 4; }
+  void either(const float&, int, int, const char*) { bytes += 4; }
   template <class T>
-  void word(const T&) {
-    p += 8;
+  void choice(const T&, unsigned, const char*) {
+    ++bytes;
   }
-  template <class T>
-  void small(const T&) {
-    ++p;
-  }
-  void flag(const bool&) { ++p; }
+  void flag(const bool&, const char*) { ++bytes; }
+  void generator_word(const uint64_t&) { bytes += 8; }
+  void count(const int64_t&, int64_t, const char*) { bytes += 8; }
+  void name(const std::string&) { bytes += 4; }
+  void text(const std::string&, const char*) { bytes += 4; }
 };
+
+size_t fixed_bytes() {
+  static const size_t bytes = [] {
+    Counter counter;
+    const PlayState play;
+    const SessionRecord record;
+    const RandomSource::State words{};
+    each_field(counter, play, record, words);
+    return counter.bytes;
+  }();
+  return bytes;
+}
 
 struct Writer {
   char* p;
-  void number(float f) {
-    put_u32(p, float_bits(f));
-    p += 4;
-  }
+  void number(float f, const Range&, const char*) { put(f); }
+  void row(float f, int, const char*) { put(f); }
+  void either(float f, int, int, const char*) { put(f); }
   template <class T>
-  void word(T w) {
-    put_u64(p, static_cast<uint64_t>(w));
-    p += 8;
-  }
-  template <class T>
-  void small(T v) {
+  void choice(T v, unsigned, const char*) {
     *p++ = static_cast<char>(v);
   }
-  void flag(bool b) { *p++ = b ? 1 : 0; }
-  void text(std::string_view s) {
-    put_u32(p, static_cast<uint32_t>(s.size()));
+  void flag(bool b, const char*) { *p++ = b ? 1 : 0; }
+  void generator_word(uint64_t w) { put_le(p, w), p += 8; }
+  void count(int64_t n, int64_t, const char*) { put_le(p, static_cast<uint64_t>(n)), p += 8; }
+  void name(const std::string& s) { text(s, nullptr); }
+  void text(const std::string& s, const char*) {
+    put_le(p, static_cast<uint32_t>(s.size()));
     std::memcpy(p + 4, s.data(), s.size());
     p += 4 + s.size();
+  }
+  void put(float f) {
+    put_le(p, std::bit_cast<uint32_t>(f));
+    p += 4;
   }
 };
 
 struct Reader {
   const char* p;
-  void number(float& f) {
-    f = bits_float(get_u32(p));
-    p += 4;
-  }
+  void number(float& f, const Range&, const char*) { f = take(); }
+  void row(float& f, int, const char*) { f = take(); }
+  void either(float& f, int, int, const char*) { f = take(); }
   template <class T>
-  void word(T& w) {
-    w = static_cast<T>(get_u64(p));
-    p += 8;
-  }
-  template <class T>
-  void small(T& v) {
+  void choice(T& v, unsigned, const char*) {
     v = static_cast<T>(static_cast<unsigned char>(*p++));
   }
-  void flag(bool& b) { b = *p++ != 0; }
-  void text(std::string& s) {
+  void flag(bool& b, const char*) { b = *p++ != 0; }
+  void generator_word(uint64_t& w) { w = get_le<uint64_t>(p), p += 8; }
+  void count(int64_t& n, int64_t, const char*) {
+    n = static_cast<int64_t>(get_le<uint64_t>(p)), p += 8;
+  }
+  void name(std::string& s) { text(s, nullptr); }
+  void text(std::string& s, const char*) {
     const uint32_t size = get_u32(p);
     s.assign(p + 4, size);
     p += 4 + size;
   }
+  float take() {
+    const float f = bits_float(get_u32(p));
+    p += 4;
+    return f;
+  }
+};
+
+// Whether `text` is what the game's line readers keep of a typed line: no control character, at
+// most kMaxLineLength characters.
+bool kept_as_typed(std::string_view text) {
+  std::string kept;
+  size_t chars = 0;
+  bool dropping_char = false;
+  for (const char c : text) {
+    keep_typed_byte(kept, chars, kMaxLineLength, dropping_char, static_cast<unsigned char>(c));
+  }
+  return kept == text;
+}
+
+// A float as a message shows it: whole numbers in full, others to a float's precision.
+std::string number_text_of(double v) {
+  char text[40];
+  if (v == integer_part(v) && v > -1e16 && v < 1e16) {
+    std::snprintf(text, sizeof text, "%.0f", v);
+  } else {
+    std::snprintf(text, sizeof text, "%.9g", v);
+  }
+  return text;
+}
+
+// Whether `v` names a row of a table with rows 0..count, as is_row() says, for any float:
+// to_index() rounds halves to even, so count + 0.5 names row count only when count is even.
+inline bool names_row(double v, int count) {
+  const double top = count + 0.5;
+  return v >= -0.5 && (v < top || (v == top && count % 2 == 0));
+}
+
+// Reads the fields without keeping them. The quick pass only finds whether every field holds a
+// value the game can give it; when one does not, a second pass (`describe`) says which and why.
+template <bool describe>
+struct Checker {
+  const char* p;
+  bool ok = true;
+  uint64_t any_word = 0;
+  std::string fault;  // the first field at fault, once described
+
+  [[gnu::always_inline]] void number(const float&, const Range& range, const char* what) {
+    const double v = take();
+    // Written so that a number that is none (NaN) fails it too; inside the range the cast is
+    // exact for every whole range.
+    const bool good = v >= range.lo && v <= range.hi &&
+                      (!range.whole || static_cast<double>(static_cast<int64_t>(v)) == v);
+    if constexpr (describe)
+      if (!good) {
+        note(what, number_text_of(v) + (range.whole ? ", not a whole number from " : ", outside ") +
+                       number_text_of(range.lo) + " to " + number_text_of(range.hi));
+      }
+    ok &= good;
+  }
+  [[gnu::always_inline]] void row(const float&, int count, const char* what) {
+    const double v = take();
+    const bool good = names_row(v, count);
+    if constexpr (describe)
+      if (!good) note(what, number_text_of(v) + ", no row of 0 to " + std::to_string(count));
+    ok &= good;
+  }
+  void either(const float&, int shut, int open, const char* what) {
+    const double v = take();
+    const bool good = v == shut || v == open;
+    if constexpr (describe)
+      if (!good) {
+        note(what, number_text_of(v) + ", neither " + std::to_string(shut) + " nor " +
+                       std::to_string(open));
+      }
+    ok &= good;
+  }
+  template <class T>
+  void choice(const T&, unsigned most, const char* what) {
+    const auto v = static_cast<unsigned char>(*p++);
+    const bool good = v <= most;
+    if constexpr (describe)
+      if (!good) note(what, std::to_string(v) + ", none of 0 to " + std::to_string(most));
+    ok &= good;
+  }
+  void flag(const bool&, const char* what) { choice(false, 1, what); }
+  void generator_word(const uint64_t&) {
+    any_word |= get_le<uint64_t>(p);
+    p += 8;
+  }
+  void count(const int64_t&, int64_t most, const char* what) {
+    const auto v = static_cast<int64_t>(get_le<uint64_t>(p));
+    p += 8;
+    const bool good = v >= 0 && v <= most;
+    if constexpr (describe)
+      if (!good) note(what, std::to_string(v) + ", below 0");
+    ok &= good;
+  }
+  // The name as typed, with the blank that name entry appends, or the developer's marker name.
+  void name(const std::string&) {
+    const std::string_view s = take_text();
+    const bool good = s == "WABEK" || (s.size() >= 2 && s.back() == ' ' &&
+                                       kept_as_typed(s.substr(0, s.size() - 1)));
+    if constexpr (describe)
+      if (!good) note("the name", "not a name as typed");
+    ok &= good;
+  }
+  void text(const std::string&, const char* what) {
+    const bool good = kept_as_typed(take_text());
+    if constexpr (describe)
+      if (!good) note(what, "not a line as typed");
+    ok &= good;
+  }
+
+  double take() {
+    const float f = bits_float(get_u32(p));
+    p += 4;
+    return f;
+  }
+  std::string_view take_text() {
+    const uint32_t size = get_u32(p);
+    const std::string_view s(p + 4, size);
+    p += 4 + size;
+    return s;
+  }
+  [[gnu::cold]] void note(const char* what, const std::string& why) {
+    if (fault.empty()) fault = std::string(what) + " " + why;
+  }
 };
 
 // The words of a state key: every field as a 32-bit word but the generator's words and the move
-// count (the two fields written as words).
+// count (the two fields written as words) and the texts, which are put in by put_key_text.
 struct KeyWords {
   uint32_t* p;
-  void number(float f) { *p++ = float_bits(f); }
+  void number(float f, const Range&, const char*) { *p++ = std::bit_cast<uint32_t>(f); }
+  void row(float f, int, const char*) { *p++ = std::bit_cast<uint32_t>(f); }
+  void either(float f, int, int, const char*) { *p++ = std::bit_cast<uint32_t>(f); }
   template <class T>
-  void word(T) {}
-  template <class T>
-  void small(T v) {
+  void choice(T v, unsigned, const char*) {
     *p++ = static_cast<uint32_t>(v);
   }
-  void flag(bool b) { *p++ = b ? 1 : 0; }
+  void flag(bool b, const char*) { *p++ = b ? 1 : 0; }
+  void generator_word(uint64_t) {}
+  void count(int64_t, int64_t, const char*) {}
 };
 
 struct KeyWordCounter {
-  size_t count = 0;
-  void number(float) { ++count; }
+  size_t words = 0;
+  void number(float, const Range&, const char*) { ++words; }
+  void row(float, int, const char*) { ++words; }
+  void either(float, int, int, const char*) { ++words; }
   template <class T>
-  void word(T) {}
-  template <class T>
-  void small(T) {
-    ++count;
+  void choice(T, unsigned, const char*) {
+    ++words;
   }
-  void flag(bool) { ++count; }
+  void flag(bool, const char*) { ++words; }
+  void generator_word(uint64_t) {}
+  void count(int64_t, int64_t, const char*) {}
 };
 
 // How many words the fields give besides the rooms', and a room's.
@@ -234,20 +374,20 @@ struct KeyWordCounts {
   size_t room = 0;
 };
 
-// A room gives eight words.
+// A room gives eight words at the most.
 constexpr size_t kRoomWords = 8;
 
 const KeyWordCounts& key_word_counts() {
   static const KeyWordCounts counts = [] {
-    const GameState state;
+    const PlayState play;
     const SessionRecord record;
     const RandomSource::State no_words{};
     KeyWordCounter player;
-    each_player_field(player, state, record, no_words);
+    each_player_field(player, play, record, no_words);
     KeyWordCounter room;
-    each_field_of_room(room, state.rooms[0]);
-    if (room.count > kRoomWords) std::abort();
-    return KeyWordCounts{player.count, room.count};
+    each_field_of_room(room, play.rooms[0]);
+    if (room.words > kRoomWords) std::abort();
+    return KeyWordCounts{player.words, room.words};
   }();
   return counts;
 }
@@ -289,30 +429,6 @@ uint64_t digest_words(const uint32_t* w, size_t count, uint64_t salt) {
 
 size_t rounded_to_8(size_t n) { return (n + 7) / 8 * 8; }
 
-[[noreturn]] void refuse(const std::string& why) {
-  throw std::invalid_argument("not a snapshot of this game: " + why);
-}
-
-}  // namespace
-
-void write_snapshot(const GameState& state, const RandomSource& random, const SessionRecord& record,
-                    std::string& out) {
-  const size_t size =
-      kHeaderBytes + fixed_bytes() + 8 + state.player_name.size() + state.scroll_answer.size();
-  out.resize(size);
-  char* p = out.data();
-  std::memcpy(p, kMagic.data(), kMagic.size());
-  p += kMagic.size();
-  *p++ = static_cast<char>(kFormat);
-  *p++ = static_cast<char>(kVersion.size());
-  std::memcpy(p, kVersion.data(), kVersion.size());
-  Writer writer{p + kVersion.size()};
-  const RandomSource::State words = random.generator_state();
-  each_field(writer, state, record, words);
-  writer.text(state.player_name);
-  writer.text(state.scroll_answer);
-}
-
 bool same_bytes(const Room& a, const Room& b) {
   uint64_t differ = 0;
   for (size_t i = 0; i < sizeof(Room); i += 8) {
@@ -323,6 +439,50 @@ bool same_bytes(const Room& a, const Room& b) {
     differ |= x ^ y;
   }
   return differ == 0;
+}
+
+[[noreturn]] void refuse_foreign() {
+  throw std::invalid_argument("not a snapshot of this game: it does not begin as a snapshot does");
+}
+[[noreturn]] void refuse_damaged(const std::string& why) {
+  throw std::invalid_argument("the snapshot is damaged: " + why);
+}
+
+// A version text as a message can show it: control bytes, bytes past ASCII and the backslash
+// written as \xNN, so that nothing of it is cut or hidden.
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7f && b != '\\') {
+      out += c;
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", b);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void write_snapshot(const GameState& state, const RandomSource& random, const SessionRecord& record,
+                    std::string& out) {
+  const size_t size = kHeaderBytes + fixed_bytes() + state.player_name.size() +
+                      state.scroll_answer.size() + kChecksumBytes;
+  out.resize(size);
+  char* p = out.data();
+  std::memcpy(p, kMagic.data(), kMagic.size());
+  p += kMagic.size();
+  *p++ = static_cast<char>(kFormat);
+  *p++ = static_cast<char>(kVersion.size());
+  std::memcpy(p, kVersion.data(), kVersion.size());
+  Writer writer{p + kVersion.size()};
+  const RandomSource::State words = random.generator_state();
+  each_field(writer, static_cast<const PlayState&>(state), record, words);
+  const uint32_t checksum = crc32c(std::string_view(out.data(), size - kChecksumBytes));
+  put_le(out.data() + size - kChecksumBytes, checksum);
 }
 
 uint64_t StateKeys::key(const GameState& state, const SessionRecord& record) {
@@ -351,7 +511,7 @@ uint64_t StateKeys::key(const GameState& state, const SessionRecord& record) {
   if (words_.size() < size + 8) words_.resize(size + 8);
   KeyWords writer{words_.data()};
   const RandomSource::State no_words{};
-  each_player_field(writer, state, record, no_words);
+  each_player_field(writer, static_cast<const PlayState&>(state), record, no_words);
   uint32_t* p = put_key_text(words_.data() + counts.player, state.player_name);
   p = put_key_text(p, state.scroll_answer);
   const size_t used = static_cast<size_t>(p - words_.data());
@@ -367,51 +527,59 @@ uint64_t state_key(const GameState& state, const SessionRecord& record) {
 void read_snapshot(std::string_view bytes, GameState& state, RandomSource& random,
                    SessionRecord& record) {
   if (bytes.size() < kMagic.size() + 2 || bytes.substr(0, kMagic.size()) != kMagic) {
-    refuse("it does not begin as a snapshot does");
+    refuse_foreign();
   }
+  const auto format = static_cast<uint8_t>(bytes[kMagic.size()]);
   const size_t version_size = static_cast<unsigned char>(bytes[kMagic.size() + 1]);
+  if (bytes.size() < kMagic.size() + 2 + version_size) refuse_damaged("it is cut short");
   const std::string_view version = bytes.substr(kMagic.size() + 2, version_size);
-  if (static_cast<uint8_t>(bytes[kMagic.size()]) != kFormat || version != kVersion) {
-    throw std::invalid_argument(
-        "the snapshot was taken by marrowen " + std::string(version) + " (format " +
-        std::to_string(static_cast<uint8_t>(bytes[kMagic.size()])) + "); this is marrowen " +
-        std::string(kVersion) + " (format " + std::to_string(kFormat) + ")");
+  if (format != kFormat || version != kVersion) {
+    throw std::invalid_argument("the snapshot was taken by marrowen " + escaped(version) +
+                                " (format " + std::to_string(format) + "); this is marrowen " +
+                                std::string(kVersion) + " (format " + std::to_string(kFormat) +
+                                ")");
   }
-  // The two texts stand after the fixed fields, each with its length before it.
-  size_t at = kHeaderBytes + fixed_bytes();
+  // The two texts stand last, each with its length before it; the checksum follows them.
+  if (bytes.size() < kHeaderBytes + fixed_bytes() + kChecksumBytes) {
+    refuse_damaged("it is cut short");
+  }
+  const size_t end = bytes.size() - kChecksumBytes;
+  size_t at = kHeaderBytes + fixed_bytes() - 8;
   for (int i = 0; i < 2; ++i) {
-    if (bytes.size() < at + 4) refuse("it is cut short");
+    if (end < at + 4) refuse_damaged("it is cut short");
     const uint32_t size = get_u32(bytes.data() + at);
-    if (size > bytes.size() - at - 4) refuse("it is cut short");
+    if (size > end - at - 4) refuse_damaged("it is cut short");
     at += 4 + size;
   }
-  if (at != bytes.size()) refuse("it has bytes after its end");
-  const char* body = bytes.data() + kHeaderBytes;
-  const float room = bits_float(get_u32(body));
-  const float described = bits_float(get_u32(body + 4));
-  if (!is_row(room, kRoomCount) || !is_row(described, kRoomCount)) {
-    refuse("its room is not on the map");
-  }
-  if (static_cast<unsigned char>(body[8]) > static_cast<unsigned char>(GameOver::kQuit)) {
-    refuse("its end of the adventure is none of the game's");
-  }
-  for (size_t i = 0; i <= kItemCount; ++i) {
-    const float carried = bits_float(get_u32(body + 9 + 4 * i));
-    if (carried != 0 && carried != 1) refuse("an item is neither carried nor left");
+  if (at != end) refuse_damaged("it has bytes after its end");
+  if (crc32c(bytes.substr(0, end)) != get_u32(bytes.data() + end)) {
+    refuse_damaged("its checksum does not match its bytes");
   }
 
-  Checker checker{body};
+  const char* body = bytes.data() + kHeaderBytes;
+  const PlayState& play = state;
+  const SessionRecord& kept = record;
   const RandomSource::State no_words{};
-  each_field(checker, static_cast<const GameState&>(state),
-             static_cast<const SessionRecord&>(record), no_words);
-  if (!checker.finite) refuse("it holds a number that is none (infinite, or not a number)");
+  Checker<false> checker{body, true, 0, {}};
+  each_field(checker, play, kept, no_words);
+  // xoshiro256** never reaches the state of four zero words, and stays there once in it.
+  if (!checker.ok || checker.any_word == 0) {
+    Checker<true> describer{body, true, 0, {}};
+    each_field(describer, play, kept, no_words);
+    if (checker.any_word == 0)
+      describer.note("the random generator", "all zero, a state it never has");
+    throw std::invalid_argument("the snapshot holds a state no game reaches: " + describer.fault);
+  }
 
   Reader reader{body};
   RandomSource::State words{};
-  each_field(reader, state, record, words);
-  reader.text(state.player_name);
-  reader.text(state.scroll_answer);
+  each_field(reader, static_cast<PlayState&>(state), record, words);
   random.set_generator_state(words);
+  const Monster& first_life = state.monsters[monster::kPhoenix];
+  state.phoenix = {first_life.hit_points, first_life.weapon, first_life.points};
+  for (int rebirth = 0; rebirth < to_index(state.phoenix_rebirths); ++rebirth) {
+    strengthen_phoenix(state.phoenix);
+  }
 }
 
 }  // namespace marrowen

@@ -1,8 +1,10 @@
-// The bytes of a snapshot: what a game's future depends on, in an order and an encoding of their
+// The bytes of a snapshot: what a game's future depends on (the PlayState part of the game's
+// state, the random generator and the session's record), in an order and an encoding of their
 // own (little-endian integers, floats by their bits), so that a snapshot taken on one platform
-// restores on any other. What never changes in play is not in it (the world's texts, the items,
-// the notices, every monster's row but the phoenix's): a restore keeps what the session loaded,
-// the same for every game of one version.
+// restores on any other, and a CRC-32C of them at the end. What never changes in play (the
+// World part) is not in it: a restore keeps what the session loaded, the same for every game of
+// one version. A restore takes only a state that the game itself can reach: every field is
+// checked against the values play can give it.
 #pragma once
 
 #include <array>
@@ -49,8 +51,9 @@ class StateKeys {
 };
 
 // Checks `bytes` whole, then sets the parts of `state` that a snapshot holds, the generator and
-// `record` from it. Throws std::invalid_argument, saying why, for bytes that are no snapshot or
-// one of another version; nothing is changed then.
+// `record` from it. Throws std::invalid_argument, saying why, for bytes that are no snapshot,
+// one of another format or version, a damaged one (cut short, or whose checksum fails) and one
+// that holds a state no game reaches; nothing is changed then.
 void read_snapshot(std::string_view bytes, GameState& state, RandomSource& random,
                    SessionRecord& record);
 

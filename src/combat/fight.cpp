@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 
 #include "combat/scoring.h"
 #include "combat/thefts.h"
@@ -233,7 +232,8 @@ long long run_fight_ticks(GameState& state, Console& console, FightState& fight,
 
 void run_fight(GameState& state, Console& console, int weapon) {
   FightState fight = set_up_fight(state, console, weapon);
-  run_fight_ticks(state, console, fight, std::numeric_limits<long long>::max());
+  run_fight_ticks(state, console, fight, kMostFightTicks);
+  if (fight_goes_on(state, fight)) fight.fled = true;
   end_fight(state, console, fight);
 }
 

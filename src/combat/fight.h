@@ -51,6 +51,14 @@ struct FightState {
   bool has_extra_chances = false;  // any of the three above
 };
 
+// The most ticks a fight runs. An ordinary fight is over in some hundred thousand ticks at the
+// most (a foe of 555 hit points, a weapon of strength 5, blows landing once in a thousand ticks);
+// one that goes on this long is one the player cannot win by blows (a hit roll of 999 or more,
+// which only developer mode's scrolls reach) against hit points that the foe wears down over
+// millions of ticks, or not at all once a blow is lost in the float's rounding. It ends as a
+// flight, so that no command runs for ever.
+inline constexpr long long kMostFightTicks = 1 << 20;
+
 // One whole fight against the room's monster with item `weapon` (carried), foe set.
 void run_fight(GameState& state, Console& console, int weapon);
 

@@ -85,14 +85,17 @@ void phoenix_rises(GameState& state, Console& console) {
   if (room.object != item::kAshes || room.monster != 0 || !(state.phoenix_rebirths < 4)) return;
   room.monster = monster::kPhoenix;
   say_in_colour(console, 10, "A phoenix rises from the ashes!!");
-  MonsterStats& phoenix = state.phoenix;
-  phoenix.weapon = stored_sum(phoenix.weapon, 6.1);
-  phoenix.hit_points = stored_sum(phoenix.hit_points, 95);
+  strengthen_phoenix(state.phoenix);
   state.phoenix_rebirths = stored_sum(state.phoenix_rebirths, 1);
-  phoenix.points = stored_sum(phoenix.points, -50);
 }
 
 }  // namespace
+
+void strengthen_phoenix(MonsterStats& phoenix) {
+  phoenix.weapon = stored_sum(phoenix.weapon, 6.1);
+  phoenix.hit_points = stored_sum(phoenix.hit_points, 95);
+  phoenix.points = stored_sum(phoenix.points, -50);
+}
 
 void run_turn_start_events(GameState& state, Console& console) {
   if (thief_steals(state, console)) thief_junks(state, console);

@@ -9,4 +9,9 @@ namespace marrowen {
 
 void run_turn_start_events(GameState& state, Console& console);
 
+// The phoenix's numbers one life on: each rise adds 6.1 to its weapon and 95 to its hit points
+// and takes 50 from its points, each sum stored as a float. Its lives are its first (the world
+// data's row) strengthened once per rebirth.
+void strengthen_phoenix(MonsterStats& phoenix);
+
 }  // namespace marrowen

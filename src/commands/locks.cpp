@@ -35,7 +35,20 @@ constexpr std::array<Lock, kLockCount> kLocks = {{
     {30, item::kDecorativeKey, kEast, 31, 0, true, "You unlock the gate."},
 }};
 
+constexpr std::array<LockedExit, kLockedExitCount> list_locked_exits() {
+  std::array<LockedExit, kLockedExitCount> exits{};
+  size_t n = 0;
+  for (const Lock& lock : kLocks) {
+    if (lock.exit != 0) exits[n++] = {lock.room, lock.exit, lock.leads_to};
+  }
+  return exits;
+}
+
+constexpr std::array<LockedExit, kLockedExitCount> kLockedExits = list_locked_exits();
+
 }  // namespace
+
+const std::array<LockedExit, kLockedExitCount>& locked_exits() { return kLockedExits; }
 
 bool lock_opens_here(const GameState& state, int number) {
   if (number < 1 || number > kLockCount) return false;

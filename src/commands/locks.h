@@ -3,12 +3,23 @@
 // room is shut, and once opened it stays open for the rest of the game.
 #pragma once
 
+#include <array>
+
 #include "console/console.h"
 #include "world/game_state.h"
 
 namespace marrowen {
 
 inline constexpr int kLockCount = 9;
+
+// A wall that a lock opens: the exit names its own room while shut, `leads_to` once open.
+struct LockedExit {
+  int room;
+  int exit;  // kNorth..kEast
+  int leads_to;
+};
+inline constexpr int kLockedExitCount = 8;  // every lock but the safe
+const std::array<LockedExit, kLockedExitCount>& locked_exits();
 
 // Whether lock `number` (1..9) would open now: the player stands in its room with its key.
 bool lock_opens_here(const GameState& state, int number);

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "agent/checksum.h"
+#include "agent/snapshot.h"
 #include "agent/valid_actions.h"
 #include "console/random.h"
 
@@ -91,6 +94,35 @@ TEST(Session, EndsWithTheEndScreensAnsweredAndRefusesWhatMakesNoSense) {
   // A new game in the same session shows what a first one shows.
   Session fresh;
   EXPECT_EQ(session.reset(1).text, fresh.reset(1).text);
+}
+
+// A reset is a new game whole, whatever the session did before: its observation is the first
+// one's, byte for byte.
+TEST(Session, EveryResetShowsWhatTheFirstShows) {
+  const std::string first = Session().reset(7, "Ann").text;
+  Session ended;
+  ended.reset(2);
+  play(ended, {"QUIT", "L"});
+  ASSERT_TRUE(ended.done());
+  Session mid_game;
+  mid_game.reset(2);
+  play(mid_game, {"GET", "N"});
+  Session restored;
+  restored.restore(mid_game.snapshot());
+  Session restored_in_game;
+  restored_in_game.reset(3);
+  restored_in_game.restore(mid_game.snapshot());
+  Session twice;
+  twice.reset(7, "Ann");
+  const std::pair<const char*, Session*> cases[] = {
+      {"after an ended game", &ended},
+      {"in the middle of a game", &mid_game},
+      {"after a restore", &restored},
+      {"after a restore in a game", &restored_in_game},
+      {"after a reset", &twice}};
+  for (const auto& [when, session] : cases) {
+    EXPECT_TRUE(session->reset(7, "Ann").text == first) << when;
+  }
 }
 
 TEST(Session, SnapshotsCarryTheWholeFuture) {
@@ -206,43 +238,172 @@ TEST(Session, TellsASearchWhatIsCarriedTheStateKeyAndTheSeed) {
   EXPECT_EQ(replay.step("N").text, after);
 }
 
-TEST(Session, RefusesBytesThatAreNoSnapshotAndStaysAsItWas) {
+// The snapshot of the session's game with `change` made to it first, its checksum right: a
+// state that only a made-up snapshot can hold.
+template <class Change>
+std::string made_up(const Session& session, Change change) {
+  GameState state = session.state();
+  RandomSource random = session.random();
+  SessionRecord record;
+  record.moves = session.observation().moves;
+  change(state, random, record);
+  std::string bytes;
+  write_snapshot(state, random, record, bytes);
+  return bytes;
+}
+
+// `bytes` with byte `at` set to `value` and the checksum made right again.
+std::string with_byte(std::string bytes, size_t at, char value) {
+  bytes[at] = value;
+  const uint32_t crc = crc32c(std::string_view(bytes).substr(0, bytes.size() - 4));
+  for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + i] = static_cast<char>(crc >> (8 * i));
+  return bytes;
+}
+
+// The refusal of `bytes`, which leaves the session as it was; empty when it is restored.
+std::string refusal(Session& session, const std::string& bytes) {
+  const std::string before = session.snapshot();
+  try {
+    session.restore(bytes);
+  } catch (const std::invalid_argument& error) {
+    EXPECT_EQ(session.snapshot(), before);
+    return error.what();
+  }
+  return "";
+}
+
+TEST(Checksum, IsCrc32c) {
+  EXPECT_EQ(crc32c("123456789"), 0xe3069283u);
+  std::mt19937 random(4);
+  for (size_t size = 0; size < 3000; size += 1 + size / 8) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    EXPECT_EQ(crc32c(bytes), crc32c_by_table(bytes)) << size;
+  }
+}
+
+TEST(Session, RefusesForeignDamagedAndOtherVersionsEachSaySo) {
   Session session;
   session.reset(2);
   session.step("N");
   const std::string good = session.snapshot();
-  std::string other_version = good;
-  other_version[6] = '0';
-  std::string off_the_map = good;
-  off_the_map.replace(10, 4, std::string("\x00\x00\x80\x47", 4));  // room 65536
-  std::string half_carried = good;
-  half_carried.replace(10 + 9 + 4 * 5, 4, std::string("\x00\x00\x00\x40", 4));  // item 5: 2
-  std::string no_number = good;
-  no_number.replace(10 + 217, 4, std::string("\x00\x00\xc0\x7f", 4));  // NaN hit points
   const std::pair<std::string, std::string> cases[] = {
-      {"", "does not begin"},
+      {"", "not a snapshot of this game: it does not begin as a snapshot does"},
       {"MRWS", "does not begin"},
       {"XRWS" + good.substr(4), "does not begin"},
-      {good.substr(0, good.size() - 1), "cut short"},
-      {good.substr(0, 40), "cut short"},
-      {good + "x", "bytes after its end"},
-      {other_version, "taken by marrowen 0.12"},
-      {off_the_map, "not on the map"},
-      {half_carried, "neither carried nor left"},
-      {no_number, "a number that is none"},
+      {good.substr(0, good.size() - 1), "the snapshot is damaged: it is cut short"},
+      {good.substr(0, 40), "damaged: it is cut short"},
+      {good + "x", "damaged: it has bytes after its end"},
+      {with_byte(good, 0, 'X'), "does not begin"},
+      {good.substr(0, good.size() - 4) + std::string(4, '\0'),
+       "damaged: its checksum does not match its bytes"},
+      {std::string("MRWS\x03\x04") + "1.12" + good.substr(10),
+       "the snapshot was taken by marrowen 1.12 (format 3); this is marrowen " MARROWEN_VERSION
+       " (format 4)"},
+      {std::string("MRWS\x04\x06"
+                   "1.1\0"
+                   "2\x7f",
+                   12) +
+           good.substr(10),
+       "the snapshot was taken by marrowen 1.1\\x002\\x7f (format 4)"},
   };
   for (const auto& [bytes, words] : cases) {
-    try {
-      session.restore(bytes);
-      ADD_FAILURE() << "restored " << words;
-    } catch (const std::invalid_argument& error) {
-      EXPECT_NE(std::string(error.what()).find(words), std::string::npos) << error.what();
+    if (words.empty()) continue;
+    EXPECT_NE(refusal(session, bytes).find(words), std::string::npos)
+        << refusal(session, bytes) << " / " << words;
+  }
+  // Every bit of it flipped, one at a time: each one refused, none of them silently.
+  for (size_t at = 0; at < good.size(); ++at) {
+    for (int bit = 0; bit < 8; ++bit) {
+      std::string flipped = good;
+      flipped[at] = static_cast<char>(flipped[at] ^ (1 << bit));
+      ASSERT_NE(refusal(session, flipped), "") << "byte " << at << " bit " << bit;
     }
-    EXPECT_EQ(session.snapshot(), good);
   }
   Session never_reset;
   EXPECT_THROW(never_reset.restore("MRWS"), std::invalid_argument);
   EXPECT_FALSE(never_reset.started());
+}
+
+// Only states that play itself can reach are restored, each number inside the range the rules
+// give it, every flag 0 or 1, and a generator state that the generator can have.
+TEST(Session, RefusesStatesNoGameReaches) {
+  Session session;
+  session.reset(2);
+  session.step("N");
+  using Change = void (*)(GameState&, RandomSource&, SessionRecord&);
+  const std::pair<Change, std::string> cases[] = {
+      {[](GameState& s, RandomSource&, SessionRecord&) { s.hit_points = 1e30f; },
+       "the hit points 1.00000002e+30, outside -2147483648 to 2147483648"},
+      {[](GameState& s, RandomSource&, SessionRecord&) { s.hit_points = NAN; },
+       "the hit points nan"},
+      {[](GameState& s, RandomSource&, SessionRecord&) { s.level = 3.4e38f; }, "the level"},
+      {[](GameState& s, RandomSource&, SessionRecord&) { s.level = 2.5f; },
+       "the level 2.5, not a whole number from 1 to 47"},
+      {[](GameState& s, RandomSource&, SessionRecord&) { s.level = 48; }, "the level 48"},
+      {[](GameState& s, RandomSource&, SessionRecord&) { s.hit_roll = -1; }, "the hit roll -1"},
+      {[](GameState& s, RandomSource&, SessionRecord&) { s.points = 1e11f; }, "the points"},
+      {[](GameState& s, RandomSource&, SessionRecord&) { s.carried[5] = 2; }, "a carried flag 2"},
+      {[](GameState& s, RandomSource&, SessionRecord&) { s.current_room = 116; }, "the room 116"},
+      {[](GameState& s, RandomSource&, SessionRecord&) { s.rooms[3].monster = 52; },
+       "a room's monster 52"},
+      {[](GameState& s, RandomSource&, SessionRecord&) { s.rooms[3].feature = 45; },
+       "a room's feature 45"},
+      {[](GameState& s, RandomSource&, SessionRecord&) { s.rooms[25].exits[kEast] = 27; },
+       "a locked exit 27, neither 25 nor 26"},
+      {[](GameState& s, RandomSource&, SessionRecord&) { s.phoenix_rebirths = 5; },
+       "the phoenix's rebirths 5"},
+      {[](GameState& s, RandomSource&, SessionRecord&) { s.player_name = "A\x01 "; }, "the name"},
+      {[](GameState& s, RandomSource&, SessionRecord&) { s.player_name = "Ann"; }, "the name"},
+      {[](GameState&, RandomSource& r, SessionRecord&) {
+         r.set_generator_state({0, 0, 0, 0});
+       },
+       "the random generator all zero"},
+      {[](GameState&, RandomSource&, SessionRecord& r) { r.moves = -1; }, "the move count -1"},
+  };
+  for (const auto& [change, words] : cases) {
+    const std::string why = refusal(session, made_up(session, change));
+    EXPECT_NE(why.find("the snapshot holds a state no game reaches: " + words), std::string::npos)
+        << why;
+  }
+  // A flag byte of 7, where the writer only ever puts 0 or 1.
+  const std::string plain = made_up(session, [](GameState&, RandomSource&, SessionRecord&) {});
+  const std::string knight =
+      made_up(session, [](GameState& s, RandomSource&, SessionRecord&) { s.knight = true; });
+  size_t at = 0;
+  while (plain[at] == knight[at]) ++at;
+  EXPECT_NE(refusal(session, with_byte(plain, at, 7)).find("the knighthood 7"), std::string::npos);
+  EXPECT_EQ(refusal(session, knight), "");
+  EXPECT_EQ(session.snapshot(), knight);
+}
+
+// The edges of what play can reach are restored as they are, and from there every candidate
+// action ends: a fight that neither side can win by blows ends as a flight.
+TEST(Session, EveryActionEndsFromTheEdgesOfPlay) {
+  Session session;
+  session.reset(2, "WABEK472");
+  session.step("72");
+  session.step("OBJ");
+  session.step("N");  // the elf's hallway
+  const auto edge = [](GameState& s, RandomSource&, SessionRecord&) {
+    s.hit_points = 2147483648.0f;
+    s.hit_roll = 2147483648.0f;
+    s.level = kLevelCount;
+    s.points = 17179869184.0f;
+    s.hits_for = s.hits_against = 16777216.0f;
+    s.phoenix_rebirths = 4;
+  };
+  const std::string bytes = made_up(session, edge);
+  ASSERT_EQ(refusal(session, bytes), "");
+  EXPECT_EQ(session.snapshot(), bytes);
+  EXPECT_EQ(session.state().phoenix.hit_points, 445);
+  EXPECT_FLOAT_EQ(session.state().phoenix.weapon, 31.4f);
+  const Observation& fight = session.step("KILL 9");
+  EXPECT_NE(fight.text.find("You wimp out! Lose 1HP"), std::string::npos);
+  for (const std::string_view action : candidate_actions()) {
+    session.restore(bytes);
+    EXPECT_LT(session.step(action).text.size(), size_t{1} << 20) << action;
+  }
 }
 
 }  // namespace
