@@ -207,6 +207,15 @@ class EnvTest(unittest.TestCase):
         for text in [observation.split("\n", 1)[1]] + steps:
             self.assertIn(text, plain)
 
+    def test_a_reset_shows_what_the_first_shows_after_a_game_or_a_restore(self):
+        first = marrowen.Env().reset(seed=4)[0]
+        env = marrowen.Env(seed=2)
+        env.reset()
+        play(env, WALK[:3])
+        self.assertEqual(env.reset(seed=4)[0], first)  # in the middle of a game
+        env.restore(env.snapshot())
+        self.assertEqual(env.reset(seed=4)[0], first)  # after a restore
+
     def test_a_quit_terminates_and_then_steps_are_refused(self):
         env = marrowen.Env(seed=1)
         with self.assertRaises(RuntimeError):
