@@ -61,7 +61,7 @@ class Installed : public ::testing::Test {
     std::ofstream(here / "in", std::ios::binary) << input;
     const int status =
         shell("cd " + quoted(here) + " && env -u NO_COLOR TERM=xterm " +
-              quoted(prefix() / "bin/marrowen") + " " + arguments + " < in > out 2> err");
+              quoted(prefix() / MARROWEN_INSTALL_BINDIR / "marrowen") + " " + arguments + " < in > out 2> err");
     out = slurp(here / "out");
     err = slurp(here / "err");
     left_behind.clear();
@@ -83,7 +83,7 @@ class Installed : public ::testing::Test {
 };
 
 TEST_F(Installed, ProgramManualPageAndReadmeLandInTheirPlaces) {
-  const fs::path program = prefix() / "bin/marrowen";
+  const fs::path program = prefix() / MARROWEN_INSTALL_BINDIR / "marrowen";
   ASSERT_TRUE(fs::exists(program));
   EXPECT_NE(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::none);
 
