@@ -14,9 +14,9 @@
 #   lib/cmake/marrowen/                     marrowenConfig.cmake, its version file, the targets
 #
 # The game's own rules (the program, its manual page, the README) stay in the default
-# component, and the Debian package holds that component only (cmake/packaging.cmake builds it):
-# `cmake --install BUILD --component Development` installs the C++ package alone, and
-# -DMARROWEN_INSTALL_DEVELOPMENT=OFF leaves it out of `cmake --install` altogether.
+# component: `cmake --install BUILD --component Development` installs the C++ package alone, and
+# -DMARROWEN_INSTALL_DEVELOPMENT=OFF leaves it out of `cmake --install` altogether (the Debian
+# package, which holds the game alone, is built so).
 
 option(MARROWEN_INSTALL_DEVELOPMENT
        "Install the core library, its headers and the CMake package (component Development)" ON)
@@ -82,6 +82,3 @@ write_basic_package_version_file(${MARROWEN_PACKAGE_DIR}/marrowenConfigVersion.c
 install(FILES ${MARROWEN_PACKAGE_DIR}/marrowenConfig.cmake
               ${MARROWEN_PACKAGE_DIR}/marrowenConfigVersion.cmake
         DESTINATION ${MARROWEN_INSTALL_CMAKEDIR} COMPONENT Development)
-
-# The game's package keeps to the game's files (the rules above without a component).
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
