@@ -189,7 +189,7 @@ PyObject* new_text(const std::string& text) {
 // way", the same prompt), and a str is never changed, so one object serves every time.
 class TextCache {
  public:
-  TextCache() = default;
+  explicit TextCache(size_t slots) : slots_(slots) {}
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
   ~TextCache() {
@@ -213,7 +213,7 @@ class TextCache {
     std::string text;
     PyObject* object = nullptr;
   };
-  std::array<Slot, 1024> slots_{};
+  std::vector<Slot> slots_;
 };
 
 // The command lines of valid_actions(), one str each for the life of the interpreter.
@@ -331,7 +331,7 @@ class Game {
 
   PyObject* info(const Observation& o) const {
     const InfoKeys& k = info_keys();
-    PyObject* info = PyDict_New();
+    PyObject* info = _PyDict_NewPresized(10);  // no growing on the way
     check(info);
     try {
       set_item(info, k.points, PyFloat_FromDouble(o.points));
@@ -342,7 +342,7 @@ class Game {
       set_item(info, k.won, PyBool_FromLong(o.won));
       set_item(info, k.died, PyBool_FromLong(o.died));
       set_item(info, k.seed, PyLong_FromUnsignedLongLong(seed_));
-      set_item(info, k.inventory, inventory(o));
+      set_item(info, k.inventory, inventory_tuple(o));
       set_item(info, k.state_key, PyLong_FromLongLong(signed_key(o.state_key)));
     } catch (...) {
       Py_DECREF(info);
@@ -359,6 +359,17 @@ class Game {
       PyTuple_SET_ITEM(items, static_cast<Py_ssize_t>(i), PyLong_FromLong(o.inventory[i]));
     }
     return items;
+  }
+
+  // A new reference to the tuple of the inventory, the last one again while it is unchanged.
+  PyObject* inventory_tuple(const Observation& o) const {
+    if (!inventory_object_ || inventory_items_ != o.inventory) {
+      PyObject* made = inventory(o);
+      check(made);
+      inventory_object_ = py::reinterpret_steal<py::object>(made);
+      inventory_items_ = o.inventory;
+    }
+    return inventory_object_.inc_ref().ptr();
   }
 
   py::tuple py_reset(uint64_t seed) {
@@ -380,7 +391,7 @@ class Game {
     PyObject* result = PyTuple_New(5);
     check(result);
     py::tuple owned = py::reinterpret_steal<py::tuple>(result);
-    PyTuple_SET_ITEM(result, 0, new_text(o->text));
+    PyTuple_SET_ITEM(result, 0, texts_.get(o->text));
     PyTuple_SET_ITEM(result, 1, PyFloat_FromDouble(o->reward));
     PyTuple_SET_ITEM(result, 2, PyBool_FromLong(o->done));
     PyTuple_SET_ITEM(result, 3, PyBool_FromLong(truncated(*o)));
@@ -484,6 +495,9 @@ class Game {
   uint64_t seed_ = 0;
   bool restored_ = false;
   std::optional<std::string> shown_;  // the text shown when the game was pickled
+  TextCache texts_{64};
+  mutable std::vector<int> inventory_items_;
+  mutable py::object inventory_object_;
   std::vector<std::string_view> actions_;
   std::string bytes_;
 };
@@ -617,7 +631,6 @@ class VectorGames {
       keys_[k] = py::str(names[k]);
       keys_[k + kKeys] = py::str(std::string("_") + names[k]);
     }
-    inventories_.resize(count);
   }
 
   size_t size() const { return games_.size(); }
@@ -749,7 +762,9 @@ class VectorGames {
     int64_t* seed = nullptr;
     int64_t* state_key = nullptr;
     PyObject** inventory = nullptr;
-    py::dict info;
+    PyObject* made = _PyDict_NewPresized(2 * kKeys);
+    check(made);
+    py::dict info = py::reinterpret_steal<py::dict>(made);
     info[keys_[0]] = new_array(n, &points);
     info[keys_[1]] = new_array(n, &level);
     info[keys_[2]] = new_array(n, &hit_points);
@@ -771,22 +786,10 @@ class VectorGames {
       died[i] = o.died;
       seed[i] = static_cast<int64_t>(games_[i]->seed_);
       state_key[i] = signed_key(o.state_key);
-      inventory[i] = inventory_of(i, o);
+      inventory[i] = games_[i]->inventory_tuple(o);
     }
     for (size_t k = kKeys; k < keys_.size(); ++k) info[keys_[k]] = mask_;
     return info;
-  }
-
-  // A new reference to the tuple of game i's inventory.
-  PyObject* inventory_of(size_t i, const Observation& o) {
-    auto& [items, tuple] = inventories_[i];
-    if (!tuple || items != o.inventory) {
-      PyObject* made = Game::inventory(o);
-      check(made);
-      tuple = py::reinterpret_steal<py::object>(made);
-      items = o.inventory;
-    }
-    return tuple.inc_ref().ptr();
   }
 
   std::vector<std::unique_ptr<Game>> games_;
@@ -796,11 +799,9 @@ class VectorGames {
   std::vector<const Observation*> observations_;
   std::vector<std::string_view> lines_;
   py::array_t<bool> mask_;
-  TextCache texts_;
+  TextCache texts_{1024};
   static constexpr size_t kKeys = 10;
   std::array<py::object, 2 * kKeys> keys_;  // the info's keys and their masks' keys
-  // Each game's last inventory and its tuple, given again while it does not change.
-  std::vector<std::pair<std::vector<int>, py::object>> inventories_;
   Pool pool_;
   bool seeded_ = false;
 };
