@@ -170,6 +170,10 @@ def two_users():
     check("the table stays root:games 664", mode_and_owner(TABLE) == "0664 root:games",
           mode_and_owner(TABLE))
     check("nothing is left beside the table", beside() == [], beside())
+    command, where = as_user(USERS[1], ["--high-scores"], options=[])
+    shown = subprocess.run(command, capture_output=True, timeout=60, **where)
+    check("a player reads the table with --high-scores", shown.returncode == 0 and
+          b". Ann" in shown.stdout and b". Bob" in shown.stdout, shown.stderr.decode())
 
 
 def group_while_waiting():
