@@ -7,8 +7,10 @@
 // release's name and its files, each with its SHA-256). A new release's worker keeps its files
 // and takes over at once; it answers the page from its own release, and any other file from
 // whichever cache holds that name. An older release's cache is deleted once no page of that
-// release is open: each page holds a shared lock named by its own script for as long as it is
-// open (see marrowen-page.js), and the browser lets a lock go with its page.
+// release is open. From the moment a worker answers a page until the page closes, a shared lock
+// of the browser's stands for it: the worker's, named by its release, until the page holds its
+// own, named by its script (see marrowen-page.js) for as long as it is open. The browser lets a
+// lock go with the page or the worker that holds it.
 const kRelease = '@MARROWEN_RELEASE@';
 // [name, SHA-256] of every file kept.
 const kFiles = '@MARROWEN_SITE_FILES@'.split(' ').map((entry) => entry.split('='));
@@ -16,6 +18,9 @@ const kCachePrefix = 'marrowen-';
 const kCache = `${kCachePrefix}${kRelease}`;
 // The lock a page holds while it is open: this prefix and the address of its script.
 const kPageLock = 'marrowen-page ';
+// The lock a worker holds for a page it has answered until the page holds its own: this prefix
+// and the name of the release's cache.
+const kReleaseLock = 'marrowen-release ';
 
 // The files as addresses inside the worker's scope (the site's folder).
 const address = (file) => new URL(file, self.registration.scope).href;
@@ -71,22 +76,22 @@ async function keepRelease() {
   }
 }
 
-// Deletes the caches that no open page needs: run by the newest worker only (a cache that a newer
-// one is filling is not an older release's). Every window of the site holds one page lock once its
-// script runs; while there are more windows than locks, one is a page still loading, which may be
-// of any release, and nothing is deleted this time (the page says when it holds its lock, and
-// this runs again). A browser without locks keeps every release's files.
+// Deletes the caches that no open page needs: those that no lock names, either by the cache's
+// name or by a page's script that the cache holds. Run by the newest worker only (a cache that a
+// newer one is filling is not an older release's). A browser without locks keeps every release's
+// files.
 async function dropUnneededReleases() {
   if (!navigator.locks) return;
-  const [names, windows, {held}] = await Promise.all(
-      [ourCaches(), self.clients.matchAll({type: 'window', includeUncontrolled: true}),
-       navigator.locks.query()]);
+  const [names, {held, pending}] = await Promise.all([ourCaches(), navigator.locks.query()]);
   const {active, installing, waiting} = self.registration;
   if ((self.serviceWorker && active !== self.serviceWorker) || installing || waiting) return;
-  const pages = held.filter((lock) => lock.name.startsWith(kPageLock));
-  if (pages.length < windows.length) return;
-  const scripts = new Set(pages.map((lock) => lock.name.slice(kPageLock.length)));
+  const locks = [...held, ...pending].map((lock) => lock.name);
   const needed = new Set([kCache]);
+  const scripts = [];
+  for (const lock of locks) {
+    if (lock.startsWith(kReleaseLock)) needed.add(lock.slice(kReleaseLock.length));
+    if (lock.startsWith(kPageLock)) scripts.push(lock.slice(kPageLock.length));
+  }
   for (const name of names) {
     const cache = await caches.open(name);
     for (const script of scripts) {
@@ -94,6 +99,17 @@ async function dropUnneededReleases() {
     }
   }
   await Promise.all(names.filter((name) => !needed.has(name)).map((name) => caches.delete(name)));
+}
+
+// The pages this worker answered that do not hold their own lock yet, by their client's id: the
+// lock this worker holds for each is let go once it does.
+const answeredPages = new Map();
+
+function holdForPage(event) {
+  const id = event.resultingClientId;
+  if (!id || !navigator.locks) return;
+  const untilHeld = () => new Promise((held) => answeredPages.set(id, held));
+  event.waitUntil(navigator.locks.request(`${kReleaseLock}${kCache}`, {mode: 'shared'}, untilHeld));
 }
 
 self.addEventListener('install', (event) => {
@@ -109,7 +125,10 @@ self.addEventListener('activate', (event) => {
 
 // A page that holds its lock says so.
 self.addEventListener('message', (event) => {
-  if (event.data === 'page-held') event.waitUntil(dropUnneededReleases());
+  if (event.data !== 'page-held' || !event.source) return;
+  answeredPages.get(event.source.id)?.();
+  answeredPages.delete(event.source.id);
+  event.waitUntil(dropUnneededReleases());
 });
 
 // The page from this release; any other file by its name from any release's cache (this
@@ -135,5 +154,6 @@ self.addEventListener('fetch', (event) => {
   const bare = url.href.split(/[?#]/)[0];
   const page = bare === self.registration.scope || bare === kPage;
   if (request.mode === 'navigate' && !page) return;
+  if (request.mode === 'navigate') holdForPage(event);
   event.respondWith(answer(request));
 });

@@ -418,30 +418,34 @@ for (const engine of engines) describe(`the game in ${engine}`, () => {
           for (const ask of held.splice(0)) ask();
         };
       }));
-    const release = (tab = page) => tab.evaluate(async () => ({
-      title: document.title,
-      script: window.marrowenRelease ?? 'first',
-      caches: (await caches.keys()).filter((name) => name.startsWith('marrowen-')).sort(),
-    }));
+    const release = (tab = page) => tab.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      return {
+        title: document.title,
+        script: window.marrowenRelease ?? 'first',
+        caches: (await caches.keys()).filter((name) => name.startsWith('marrowen-')).sort(),
+        waiting: registration.waiting !== null,
+      };
+    });
     const reload = async () => {
       await page.reload();
       await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
       return release();
     };
-    const waitForCaches = async (wanted) => {
-      for (let i = 0; i < 100 && (await release()).caches.join('|') !== wanted.join('|'); ++i) {
+    const waitFor = async (wanted) => {
+      for (let i = 0; i < 100 && !wanted(await release()); ++i) {
         await new Promise((resolve) => setTimeout(resolve, 50));
       }
-      return (await release()).caches;
+      return release();
     };
     // The check for a new release that a load makes, made at once here (a browser may put it
-    // off), to its end: the new worker has kept its files and taken over, or given up.
+    // off), to its end: the new worker has kept its files or given up.
     const checkForRelease = async () => {
       await page.evaluate(() => navigator.serviceWorker.getRegistration()
           .then((registration) => registration.update()).catch(() => {}));
-      const busy = () => page.evaluate(() => navigator.serviceWorker.getRegistration()
-          .then(({installing, waiting}) => installing !== null || waiting !== null));
-      for (let i = 0; i < 100 && (await busy()); ++i) {
+      const installing = () => page.evaluate(() => navigator.serviceWorker.getRegistration()
+          .then((registration) => registration.installing !== null));
+      for (let i = 0; i < 100 && (await installing()); ++i) {
         await new Promise((resolve) => setTimeout(resolve, 50));
       }
     };
@@ -456,33 +460,38 @@ for (const engine of engines) describe(`the game in ${engine}`, () => {
     await checkForRelease();
     assert.deepEqual(await release(), first);
 
-    // The next release: its worker keeps its files beside the first release's and takes over at
-    // once. The window of the first release plays on and still gets its own files, which the
-    // server no longer has; from its next load on it is of the next release, page and files.
+    // The next release: its worker keeps its files beside the first release's, and waits while
+    // a page that the first one answered is still loading; the first release answers meanwhile.
     own.setRoot(next);
     await checkForRelease();
-    const nextCache = (await release()).caches.find((name) => name !== firstCache);
-    assert.ok(nextCache, (await release()).caches.join('|'));
+    const waiting = await release();
+    assert.ok(waiting.waiting, 'the next release waits');
+    const nextCache = waiting.caches.find((name) => name !== firstCache);
+    assert.ok(nextCache, waiting.caches.join('|'));
+    assert.deepEqual(await reload(), {...first, caches: [firstCache, nextCache].sort(),
+                                      waiting: true});
+
+    // Once that page holds its lock the next release takes over. The windows of the first
+    // release play on and still get its files, which the server no longer has; from the next
+    // load on the page and its files are the next release's.
+    await other.evaluate(() => window.finishLoading());
+    assert.equal((await waitFor((state) => !state.waiting)).waiting, false);
     await typeLine(page, '');
     const kept = await page.evaluate(async (script) => {
       const response = await fetch(script);
       return response.ok ? response.text() : String(response.status);
     }, firstScript);
     assert.equal(kept, readFileSync(path.join(siteDir, firstScript), 'utf8'));
-    assert.ok(!own.requests.some((r) => r.path === `/${firstScript}` && r.status === 404));
     const later = await reload();
     assert.deepEqual([later.title, later.script], ['Marrowen next', 'next']);
 
-    // The first release's files stay while a window of it is open, even one that does not yet
-    // say which release it is; they go once it is closed.
+    // The first release's files stay while a window of it is open, and go once it is closed.
     assert.deepEqual(later.caches, [firstCache, nextCache].sort());
-    await other.evaluate(() => window.finishLoading());
     await typeLine(other, '');
-    assert.deepEqual((await release(other)).script, 'first');
-    assert.deepEqual((await reload()).caches, [firstCache, nextCache].sort());
+    assert.equal((await release(other)).script, 'first');
     await other.close();
     await reload();
-    assert.deepEqual(await waitForCaches([nextCache]), [nextCache]);
+    assert.deepEqual((await waitFor((state) => state.caches.length === 1)).caches, [nextCache]);
     assert.deepEqual(own.requests.filter((r) => r.status !== 200), []);
     assert.deepEqual([...page.problems, ...other.problems], []);
     await page.close();
