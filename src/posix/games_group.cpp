@@ -38,11 +38,20 @@ void give_group_back_or_end() {
   ::_exit(1);
 }
 
+// Why the group could not be taken back once, after which no call on the shared table is made
+// again, so that nothing is saved in part.
+std::optional<std::string> group_lost;
+
 // The group held for the life of one call.
 class GroupTaken {
  public:
   GroupTaken() {
-    if (group_set_aside && ::setegid(games_group) != 0) failure_ = reason(errno);
+    if (group_lost) {
+      failure_ = group_lost;
+    } else if (group_set_aside && ::setegid(games_group) != 0) {
+      failure_ = reason(errno);
+      group_lost = failure_;
+    }
   }
   ~GroupTaken() {
     if (group_set_aside && !failure_) give_group_back_or_end();

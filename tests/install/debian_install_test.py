@@ -252,6 +252,30 @@ def unreadable_damaged_and_held():
     check("nothing is left beside the table", beside() == [], beside())
 
 
+def group_not_handled():
+    """The group that cannot be given up or taken back (strace makes setresgid fail): nothing is
+    saved, and the game says why. Played by root, whose own calls would never fail."""
+    if shutil.which("strace") is None:
+        print("skipped: the group that cannot be handled (strace is not installed)")
+        return
+    set_table(old_table())
+    # The program's calls of setresgid: 1 gives the group up at the start, 2 takes it back for
+    # the first call on the table, 3 gives it up again after that call.
+    cases = [(1, 1, b"", b"cannot give up the group of the shared high-score table"),
+             (2, 1, b"the group of the shared high-score table cannot be taken back", b""),
+             (3, 1, b"", b"cannot give up the group of the shared high-score table")]
+    for number, status, shown, said in cases:
+        game = subprocess.run(["strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                               "inject=setresgid:error=EPERM:when=%d" % number, PROGRAM] +
+                              OPTIONS, input=typed("Sid"), capture_output=True, timeout=60,
+                              cwd="/")
+        check("setresgid number %d failing saves nothing and says why" % number,
+              game.returncode == status and shown in game.stdout.replace(b"\n", b" ") and
+              said in game.stderr and DENIED not in game.stderr and table() == old_table(),
+              "exit %d, %r %r" % (game.returncode, game.stdout[-200:], game.stderr))
+    check("nothing is left beside the table", beside() == [], beside())
+
+
 def killed_rounds():
     generator = random.Random(25)
     results = []
@@ -316,6 +340,7 @@ def main():
         group_while_waiting()
         refused_paths()
         unreadable_damaged_and_held()
+        group_not_handled()
         killed_rounds()
         remove_and_purge()
     finally:
