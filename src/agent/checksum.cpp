@@ -164,7 +164,8 @@ MARROWEN_FOLD_TARGET uint32_t by_folding(const unsigned char* p, size_t n) {
                        static_cast<long long>(f.by384[1]), static_cast<long long>(f.by384[0]));
   const __m512i moved = _mm512_xor_si512(_mm512_clmulepi64_epi128(z, lanes, 0x00),
                                          _mm512_clmulepi64_epi128(z, lanes, 0x11));
-  uint64_t m[8], w[8];
+  uint64_t m[8];
+  uint64_t w[8];
   _mm512_storeu_si512(m, moved);
   _mm512_storeu_si512(w, z);
   uint64_t c = _mm_crc32_u64(0, m[0] ^ m[2] ^ m[4] ^ w[6]);
