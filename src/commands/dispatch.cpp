@@ -1,8 +1,7 @@
 #include "commands/dispatch.h"
 
-#include <algorithm>
 #include <array>
-#include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 #include "combat/fight.h"
@@ -12,6 +11,7 @@
 #include "commands/movement.h"
 #include "commands/objects.h"
 #include "commands/scrolls.h"
+#include "commands/verbs.h"
 #include "devmode/developer.h"
 #include "endgame/end_sequence.h"
 #include "world/room_map.h"
@@ -23,7 +23,8 @@
 // word test fail, while the stages that look only at the state still run.
 //
 // Words are matched in one of two ways: the whole line (line_is) or a fixed number of leading
-// characters (line_begins, a shorter line fails).
+// characters (line_begins, a shorter line fails); each stage's word is tested in verbs.h, where
+// the valid actions read what a line would set off.
 
 namespace marrowen {
 
@@ -45,72 +46,55 @@ void monster_blocks_command(GameState& state, Console& console) {
 
 // 2. READ or TALK at the room's notice or person.
 void answer_notice(GameState& state, Console& console) {
-  if (addresses_notice_here(state)) show_notice(state, console);
+  if (addresses_notice(notice_verb_here(state), state.command)) show_notice(state, console);
 }
 
 // 3-6. The compass moves, each the whole line of one letter.
-constexpr std::array<std::string_view, 5> kDirectionWords = {"", "N", "S", "W", "E"};
-
 template <int Direction>
 void go(GameState& state, Console&) {
-  if (line_is(state.command, kDirectionWords[Direction])) move_through_exit(state, Direction);
+  if (asks_move(state.command, Direction)) move_through_exit(state, Direction);
 }
 void go_up(GameState& state, Console&) {
-  if (line_is(state.command, "U") && has_way_up(state)) move_up(state);
+  if (asks_up(state.command) && has_way_up(state)) move_up(state);
 }
 
 void help(GameState& state, Console& console) {
-  if (line_is(state.command, "HELP")) show_help(state, console);
+  if (asks_help(state.command)) show_help(state, console);
 }
 
 void spare_merlin(GameState& state, Console& console) {
-  if (line_is(state.command, "KI MERLIN") || line_is(state.command, "KILL MERLIN")) {
-    console.print_line("He wouldn't like it...");
-  }
+  if (spares_merlin(state.command)) console.print_line("He wouldn't like it...");
 }
 
 // 10-13. The guards look at the room the moves above have left the player in.
-void guard_off_the_map(GameState& state, Console& console) {
-  if (is_off_the_map(state)) refuse_room_off_the_map(state, console);
+template <int Guard>
+void guard(GameState& state, Console& console) {
+  run_guard(state, console, Guard);
 }
-void guard_underwater(GameState& state, Console& console) {
-  if (is_underwater_without_suit(state)) refuse_underwater_room(state, console);
-}
-void guard_dark(GameState& state, Console& console) {
-  if (is_dark_without_light(state)) refuse_dark_room(state, console);
-}
-// The same test as the underwater guard, on the room that guard stepped back to: a refused move
-// into the water costs nothing, standing in it without the suit costs 4 on every line.
-void underwater_damage(GameState& state, Console& console) {
-  if (is_underwater_without_suit(state)) suffer_underwater_damage(state, console);
-}
+static_assert(kGuardCount == 4, "stages 10 to 13 run the four guards");
 
 void get_refused(GameState& state, Console& console) {
-  if (line_begins(state.command, "GET") && holds_object_here(state)) {
-    refuse_second_copy(state, console);
-  }
+  if (asks_get(state.command) && holds_object_here(state)) refuse_second_copy(state, console);
 }
 void get(GameState& state, Console& console) {
-  if (line_begins(state.command, "GET")) pick_up_object(state, console);
+  if (asks_get(state.command)) pick_up_object(state, console);
 }
 void drop(GameState& state, Console& console) {
-  if (line_begins(state.command, "DROP ")) drop_item(state, console, item_argument(state.command));
+  if (asks_drop(state.command)) drop_item(state, console, item_argument(state.command));
 }
 void examine(GameState& state, Console& console) {
-  if (!line_begins(state.command, "EX")) return;
+  if (!asks_examine(state.command)) return;
   const float item = item_argument(state.command);
-  if (item > 0 && item <= kItemCount)
-    examine_item(state, console, static_cast<int>(to_index(item)));
+  if (examines_item(item)) examine_item(state, console, static_cast<int>(to_index(item)));
 }
 
 // 18. Only with a monster in the room; a weapon that is not carried (or a number outside the item
 // table) starts nothing and says nothing.
 void attack(GameState& state, Console& console) {
-  if (!line_begins(state.command, "KI")) return;
+  if (!asks_attack(state.command)) return;
   const int monster = monster_here(state);
-  if (monster == 0) return;
   const float weapon = item_argument(state.command);
-  if (!state.carries(weapon)) return;
+  if (!attack_starts(state, monster, weapon)) return;
   console.print_text("You attack ");
   console.print_text(monster_row(state, monster).name);
   console.print_text(" with ");
@@ -121,60 +105,54 @@ void attack(GameState& state, Console& console) {
 }
 
 void consider_monster(GameState& state, Console& console) {
-  if (line_begins(state.command, "CON")) show_monster_stats(state, console);
+  if (asks_monster_stats(state.command)) show_monster_stats(state, console);
 }
 void look(GameState& state, Console&) {
-  if (line_begins(state.command, "L")) look_again(state);
+  if (asks_look(state.command)) look_again(state);
 }
-void cake(GameState& state, Console& console) { eat_cake(state, console); }
-void fish(GameState& state, Console& console) { eat_fish(state, console); }
+// 21-22. Whatever the line says.
+template <int Food>
+void eat_food(GameState& state, Console& console) {
+  eat_at_once(state, console, kFoodEatenAtOnce[Food]);
+}
+static_assert(std::size(kFoodEatenAtOnce) == 2, "stages 21 and 22 eat the food eaten at once");
 void eat(GameState& state, Console& console) {
-  if (line_begins(state.command, "EAT")) eat_seaweed(state, console);
+  if (asks_eat(state.command)) eat_seaweed(state, console);
 }
 
 template <int Lock>
 void unlock(GameState& state, Console& console) {
-  if (line_begins(state.command, "UNLOCK")) open_lock(state, console, Lock);
+  if (asks_unlock(state.command)) open_lock(state, console, Lock);
 }
 
-// 27. "RECITE" alone is six characters and so counts; "RECITE RED" does not. Room 0 is left
-// whatever the line says.
+// 27. Room 0 is left whatever the line says.
 void back_to_merlin(GameState& state, Console&) {
-  if ((line_begins(state.command, "REC") && state.command.size() < 7) || state.current_room == 0) {
-    return_to_merlin(state);
-  }
+  if (returns_to_merlin(state.command, state.current_room)) return_to_merlin(state);
 }
 
 void player_stats(GameState& state, Console& console) {
-  if (line_is(state.command, "SC")) show_player_stats(state, console);
+  if (asks_player_stats(state.command)) show_player_stats(state, console);
 }
 void recital_refused(GameState& state, Console& console) {
-  if (line_begins(state.command, "RECITE") && monster_here(state) != 0) {
-    refuse_recital(state, console);
-  }
+  if (asks_recital(state.command) && monster_here(state) != 0) refuse_recital(state, console);
 }
 void recite(GameState& state, Console& console) {
-  if (line_begins(state.command, "RECITE")) recite_scroll(state, console);
+  if (asks_recital(state.command)) recite_scroll(state, console);
 }
 void exam_hint(GameState& state, Console& console) {
-  if (line_begins(state.command, "EXAM")) show_exam_hint(state, console);
-}
-
-bool begins_with_any(std::string_view line, std::initializer_list<std::string_view> words) {
-  return std::any_of(words.begin(), words.end(),
-                     [line](std::string_view word) { return line_begins(line, word); });
+  if (asks_exam_hint(state.command)) show_exam_hint(state, console);
 }
 
 // 32-33. Verbs of other games, refused by name.
 void refuse_other_verbs(GameState& state, Console& console) {
-  if (!begins_with_any(state.command, {"TAKE", "MOVE", "STOP", "SAVE", "WEAR", "OPEN"})) return;
+  if (!names_other_verb(state.command)) return;
   console.print_text("That won't work in ");
   console.print_text(kTitle);
   console.print_text(". Type HELP for more info.");
   console.end_line();
 }
 void refuse_short_verbs(GameState& state, Console& console) {
-  if (!begins_with_any(state.command, {"USE", "RUB", "INV", "PUT", "THR"})) return;
+  if (!names_short_other_verb(state.command)) return;
   console.print_text("That won't work in ");
   console.print_text(kTitle);
   console.print_text(".");
@@ -198,10 +176,7 @@ void show_caps_lock_notice(Console& console) {
 
 // 41. On the line as the stages before have left it.
 void caps_lock_check(GameState& state, Console& console) {
-  const std::string& line = state.command;
-  if (std::any_of(line.begin(), line.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
-    show_caps_lock_notice(console);
-  }
+  if (has_lower_case(state.command)) show_caps_lock_notice(console);
 }
 
 // 42. Keeps game_over in step with the hit points; a quit stays.
@@ -231,10 +206,10 @@ constexpr std::array<Stage, 44> kStages = {{
     {7, "U", go_up},
     {8, "HELP", help},
     {9, "KI MERLIN, KILL MERLIN", spare_merlin},
-    {10, "room off the map", guard_off_the_map},
-    {11, "underwater without the suit", guard_underwater},
-    {12, "dark without a light", guard_dark},
-    {13, "underwater damage", underwater_damage},
+    {10, "room off the map", guard<0>},
+    {11, "underwater without the suit", guard<1>},
+    {12, "dark without a light", guard<2>},
+    {13, "underwater damage", guard<3>},
     {14, "GET, one already held", get_refused},
     {15, "GET", get},
     {16, "DROP", drop},
@@ -242,8 +217,8 @@ constexpr std::array<Stage, 44> kStages = {{
     {18, "KI", attack},
     {19, "CON", consider_monster},
     {20, "L", look},
-    {21, "the cake", cake},
-    {22, "the fish", fish},
+    {21, "the cake", eat_food<0>},
+    {22, "the fish", eat_food<1>},
     {23, "EAT", eat},
     {24, "UNLOCK the safe", unlock<1>},
     {25, "UNLOCK the west way", unlock<2>},

@@ -17,12 +17,10 @@ bool is_armour_item(int item) {
 
 }  // namespace
 
-bool addresses_notice_here(const GameState& state) {
+std::string_view notice_verb_here(const GameState& state) {
   const float feature = state.here().feature;
-  if (!is_row(feature, kNoticeRows) || state.command.size() <= 3) return false;
-  // Rooms without a notice look up an empty verb, which no four characters equal.
-  const std::string& verb = state.notices[static_cast<size_t>(to_index(feature))].verb;
-  return std::string_view(state.command).substr(0, 4) == verb;
+  if (!is_row(feature, kNoticeRows)) return {};
+  return state.notices[static_cast<size_t>(to_index(feature))].verb;
 }
 
 void show_notice(GameState& state, Console& console) {

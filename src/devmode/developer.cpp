@@ -46,18 +46,19 @@ void go_to(GameState& state, Console& console) {
 // Only the confirmation command makes the marker name; anything else that reaches this step
 // while the name is not the marker ends the mode for good, and undoes any move of this line.
 void check_marker(GameState& state, Console& console) {
+  const bool ends = ends_immortal_mode(state, state.command);
   if (line_is(state.command, kConfirmationCommand)) state.player_name = kDeveloperMarkerName;
-  if (state.player_name == kDeveloperMarkerName) return;
+  if (!ends) return;
   console.print_text("You're never an immortal!!!!");
   console.end_line();
   state.immortal = false;
   state.current_room = state.described_room;
-  state.hit_points = 100;
+  state.hit_points = kMortalHitPoints;
 }
 
 // Runs after the ordinary U, so it floods the room that move reached (or the same room).
 void flood(GameState& state) {
-  if (!line_is(state.command, "U")) return;
+  if (!floods_room(state.command)) return;
   if (Room* room = room_here(state)) room->feature = kFeatureUnderwater;
 }
 
@@ -70,6 +71,11 @@ void give_everything(GameState& state) {
 }
 
 }  // namespace
+
+bool ends_immortal_mode(const GameState& state, std::string_view line) {
+  return state.immortal && !line_is(line, kConfirmationCommand) &&
+         state.player_name != kDeveloperMarkerName;
+}
 
 void run_developer_commands(GameState& state, Console& console) {
   create(state);

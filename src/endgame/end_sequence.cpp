@@ -61,7 +61,7 @@ bool adventure_over(const GameState& state) {
 }
 
 void finish_command(GameState& state, Console& console) {
-  if (line_is(state.command, "QUIT") && state.game_over == GameOver::kPlaying) {
+  if (asks_quit(state.command) && state.game_over == GameOver::kPlaying) {
     state.game_over = GameOver::kQuit;
   }
   if (adventure_over(state) && state.described_room == state.current_room) {

@@ -4,13 +4,18 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "endgame/high_scores.h"
 #include "platform/clock.h"
+#include "world/command_words.h"
 #include "world/game_state.h"
 
 namespace marrowen {
+
+// The line that quits, as finish_command tests it.
+constexpr bool asks_quit(std::string_view line) { return line_is(line, "QUIT"); }
 
 // After the command chain: QUIT, and the reminder to type L once the adventure is over.
 void finish_command(GameState& state, Console& console);

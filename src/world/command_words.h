@@ -7,11 +7,11 @@
 namespace marrowen {
 
 // The whole line is exactly `word`: a trailing blank or any extra character fails.
-inline bool line_is(std::string_view line, std::string_view word) { return line == word; }
+constexpr bool line_is(std::string_view line, std::string_view word) { return line == word; }
 
 // The first word.size() characters of the line are `word`; whatever follows is ignored and a
 // shorter line fails. An empty word matches every line.
-inline bool line_begins(std::string_view line, std::string_view word) {
+constexpr bool line_begins(std::string_view line, std::string_view word) {
   return line.starts_with(word);
 }
 
