@@ -7,19 +7,17 @@
 // Last comes the service worker, from its template, with the release's name and the list of the
 // files it keeps.
 //
-//   node web/build-site.mjs --out DIR --version V [--add FILE=NAME ...]
+//   node web/build-site.mjs --out DIR --version V [--source WEB] [--add FILE=NAME ...]
 //
-// The files of web/ are the site's, but for those of the build (below); --add puts the file FILE
-// into the site as NAME. The folder DIR is made to hold the site alone: what an earlier build left
-// there that is no longer part of it is removed.
+// The files of web/ (or WEB) are the site's, but for those of the build (below); --add puts the
+// file FILE into the site as NAME. The folder DIR is made to hold the site alone: what an earlier
+// build left there that is no longer part of it is removed.
 import {createHash} from 'node:crypto';
 import {mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {parseArgs} from 'node:util';
 import {brotliCompressSync, constants, gzipSync} from 'node:zlib';
-
-const source = path.dirname(fileURLToPath(import.meta.url));
 
 // What in web/ is the build's rather than the site's: these, and every file of a type that no page
 // loads (such as the script that draws the icons).
@@ -190,18 +188,19 @@ function main() {
     options: {
       out: {type: 'string'},
       version: {type: 'string', default: '0'},
+      source: {type: 'string', default: path.dirname(fileURLToPath(import.meta.url))},
       add: {type: 'string', multiple: true, default: []},
     },
   });
   if (values.out === undefined) throw new Error('no --out folder');
-  const files = pageFiles(source);
+  const files = pageFiles(values.source);
   for (const pair of values.add) {
     const at = pair.lastIndexOf('=');
     if (at <= 0) throw new Error(`--add FILE=NAME, not ${pair}`);
     files[pair.slice(at + 1)] = pair.slice(0, at);
   }
   const template = files[kWorker];
-  if (template === undefined) throw new Error(`no ${kWorker} in ${source}`);
+  if (template === undefined) throw new Error(`no ${kWorker} in ${values.source}`);
   delete files[kWorker];
 
   const site = buildSite(files);
