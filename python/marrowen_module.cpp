@@ -290,6 +290,17 @@ int64_t signed_key(uint64_t key) {
   return value;
 }
 
+// Whether the game may run a fight for `line` (in a room with a monster): its first field (after
+// blanks, or inside a double quote) begins with KI, as KI and KILL do. A fight runs thousands of
+// ticks in one step, and other threads run meanwhile; every other step takes about a microsecond,
+// less than handing the GIL over and back would cost when other threads want it too (four threads
+// stepping then made a sixth of one thread's steps).
+bool may_fight(std::string_view line) {
+  size_t i = line.find_first_not_of(" \t\n");
+  if (i != std::string_view::npos && line[i] == '"') ++i;
+  return i != std::string_view::npos && line.substr(i, 2) == "KI";
+}
+
 // ---- one game -------------------------------------------------------------------------------
 
 Session::Options session_options() {
@@ -384,8 +395,11 @@ class Game {
   py::tuple py_step(py::handle action) {
     const std::string_view line = line_of(action.ptr());
     const Observation* o = nullptr;
-    {
+    if (may_fight(line) && session_.started() && !session_.done() &&
+        session_.state().here().monster != 0) {
       py::gil_scoped_release unlocked;
+      o = &step(line);
+    } else {
       o = &step(line);
     }
     PyObject* result = PyTuple_New(5);
