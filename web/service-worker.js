@@ -5,12 +5,14 @@
 // release whichever worker answers, and a file kept for one release is right for every release
 // that names it. Each release has a cache of its own with the files below (the build writes in the
 // release's name and its files, each with its SHA-256). A new release's worker keeps its files
-// and takes over at once; it answers the page from its own release, and any other file from
-// whichever cache holds that name. An older release's cache is deleted once no page of that
-// release is open. From the moment a worker answers a page until the page closes, a shared lock
-// of the browser's stands for it: the worker's, named by its release, until the page holds its
-// own, named by its script (see marrowen-page.js) for as long as it is open. The browser lets a
-// lock go with the page or the worker that holds it.
+// and takes over as soon as the browser lets it; it answers the page from its own release, and any
+// other file from whichever cache holds that name. An older release's cache is deleted once no
+// page of that release is open. From the moment a worker answers a page until the page closes, a
+// shared lock of the browser's stands for it: the worker's, named by its release, until the page
+// holds its own, named by its script (see marrowen-page.js) for as long as it is open. The browser
+// lets a lock go with the page or the worker that holds it, and lets a new worker take over only
+// once the worker before it has no event still open, which a lock held for a page keeps open: a
+// page still loading is answered by one worker throughout.
 const kRelease = '@MARROWEN_RELEASE@';
 // [name, SHA-256] of every file kept.
 const kFiles = '@MARROWEN_SITE_FILES@'.split(' ').map((entry) => entry.split('='));
