@@ -1,5 +1,6 @@
 #include "agent/agent_loop.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -14,7 +15,11 @@ namespace {
 
 constexpr size_t kInputBlock = 1 << 16;
 constexpr size_t kOutputBlock = 1 << 16;
+// The longest request read: 1 MiB, its line end (LF or CR LF) not counted. The buffer holds one
+// such request with its CR and LF.
 constexpr size_t kMaxRequest = 1 << 20;
+constexpr size_t kMaxBuffer = kMaxRequest + 2;
+constexpr std::string_view kTooLong = "a request longer than 1048576 bytes is not read";
 
 // One request's fields as read.
 struct Request {
@@ -251,19 +256,24 @@ int run_agent_loop(ByteSource& in, ByteSink& out, Session::Options options) {
         start = 0;
       }
       if (end == buffer.size()) {
-        if (buffer.size() >= kMaxRequest) {
-          loop.answer_error("a request longer than 1048576 bytes is not read");
+        if (buffer.size() >= kMaxBuffer) {
+          loop.answer_error(kTooLong);
           skipping = true;
           start = end = 0;
         } else {
-          buffer.resize(buffer.size() * 2);
+          buffer.resize(std::min(buffer.size() * 2, kMaxBuffer));
         }
       }
       const size_t got = in.read(buffer.data() + end, buffer.size() - end);
       if (got == 0) {
         // A last request without its line end still counts.
-        if (end > start && !skipping)
-          loop.answer(std::string_view(buffer.data() + start, end - start));
+        if (end > start && !skipping) {
+          if (end - start > kMaxRequest) {
+            loop.answer_error(kTooLong);
+          } else {
+            loop.answer(std::string_view(buffer.data() + start, end - start));
+          }
+        }
         return loop.write_out() ? 0 : kExitOutputFailed;
       }
       end += got;
@@ -277,7 +287,11 @@ int run_agent_loop(ByteSource& in, ByteSink& out, Session::Options options) {
       continue;
     }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    loop.answer(line);
+    if (line.size() > kMaxRequest) {
+      loop.answer_error(kTooLong);
+    } else {
+      loop.answer(line);
+    }
     if (loop.much_gathered() && !loop.write_out()) return kExitOutputFailed;
   }
 }

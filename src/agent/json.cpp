@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "console/text_width.h"
 
@@ -39,12 +41,47 @@ void append_utf8(std::string& out, uint32_t code) {
   }
 }
 
+// Where the literal (true, false, null) or number that begins at `at` ends, with its kind; npos
+// when none begins there. A number is JSON's: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+size_t scalar_end(std::string_view t, size_t at, JsonValue::Kind* kind) {
+  for (const auto& [word, k] : {std::pair{std::string_view("true"), JsonValue::Kind::kTrue},
+                                std::pair{std::string_view("false"), JsonValue::Kind::kFalse},
+                                std::pair{std::string_view("null"), JsonValue::Kind::kNull}}) {
+    if (t.substr(at, word.size()) == word) {
+      *kind = k;
+      return at + word.size();
+    }
+  }
+  auto digit = [&t](size_t i) { return i < t.size() && t[i] >= '0' && t[i] <= '9'; };
+  size_t i = at;
+  if (i < t.size() && t[i] == '-') ++i;
+  if (!digit(i)) return std::string_view::npos;
+  if (t[i] == '0') {
+    ++i;
+  } else {
+    while (digit(i)) ++i;
+  }
+  if (i < t.size() && t[i] == '.') {
+    if (!digit(++i)) return std::string_view::npos;
+    while (digit(i)) ++i;
+  }
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (!digit(i)) return std::string_view::npos;
+    while (digit(i)) ++i;
+  }
+  *kind = JsonValue::Kind::kNumber;
+  return i;
+}
+
 }  // namespace
 
 bool JsonObjectReader::start(std::string_view text) {
   text_ = text;
   at_ = 0;
   first_ = true;
+  keys_seen_ = 0;
   error_.clear();
   skip_blanks();
   if (at_ >= text_.size() || text_[at_] != '{') return fail("a request is one JSON object");
@@ -75,7 +112,17 @@ bool JsonObjectReader::read_string(std::string& out) {
     size_t run = at_;
     while (run < text_.size() && text_[run] != '"' && text_[run] != '\\' &&
            static_cast<unsigned char>(text_[run]) >= 0x20) {
-      ++run;
+      if (static_cast<unsigned char>(text_[run]) < 0x80) {
+        ++run;
+        continue;
+      }
+      // JSON is UTF-8: a byte that is no part of a well-formed character is no JSON.
+      const size_t length = well_formed_utf8_length(text_.substr(run));
+      if (length == 0) {
+        at_ = run;
+        return fail("a string holds a byte that is not UTF-8");
+      }
+      run += length;
     }
     out.append(text_.data() + at_, run - at_);
     at_ = run;
@@ -156,13 +203,10 @@ bool JsonObjectReader::skip_value(int depth) {
   const char open = text_[at_];
   if (open == '"') return read_string(value_);
   if (open != '{' && open != '[') {
-    // A number or a word: checked by the caller that wants it.
-    const size_t from = at_;
-    while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '}' && text_[at_] != ']' &&
-           text_[at_] != ' ' && text_[at_] != '\t' && text_[at_] != '\r' && text_[at_] != '\n') {
-      ++at_;
-    }
-    if (at_ == from) return fail("a value is missing");
+    JsonValue::Kind kind = JsonValue::Kind::kOther;
+    const size_t end = scalar_end(text_, at_, &kind);
+    if (end == std::string_view::npos) return fail("a value is none of JSON's");
+    at_ = end;
     return true;
   }
   const char close = open == '{' ? '}' : ']';
@@ -172,11 +216,21 @@ bool JsonObjectReader::skip_value(int depth) {
     ++at_;
     return true;
   }
+  // The keys of a nested object, to find one given twice; only unknown members nest.
+  std::vector<std::string> keys;
   for (;;) {
     if (open == '{') {
       skip_blanks();
       if (at_ >= text_.size() || text_[at_] != '"') return fail("a key must be a string");
+      const size_t key_at = at_;
       if (!read_string(value_)) return false;
+      for (const std::string& key : keys) {
+        if (key == value_) {
+          at_ = key_at;
+          return fail("a key stands twice in one object");
+        }
+      }
+      keys.push_back(value_);
       skip_blanks();
       if (at_ >= text_.size() || text_[at_] != ':') return fail("a ':' is missing after a key");
       ++at_;
@@ -212,7 +266,16 @@ bool JsonObjectReader::next(std::string_view* key, JsonValue* value) {
   }
   first_ = false;
   if (at_ >= text_.size() || text_[at_] != '"') return fail("a key must be a string");
+  const size_t key_at = at_;
   if (!read_string(key_)) return false;
+  for (size_t i = 0; i < keys_seen_; ++i) {
+    if (keys_[i] == key_) {
+      at_ = key_at;
+      return fail("a key stands twice in one object");
+    }
+  }
+  if (keys_seen_ == keys_.size()) keys_.emplace_back();
+  keys_[keys_seen_++].assign(key_);
   skip_blanks();
   if (at_ >= text_.size() || text_[at_] != ':') return fail("a ':' is missing after a key");
   ++at_;
@@ -223,23 +286,15 @@ bool JsonObjectReader::next(std::string_view* key, JsonValue* value) {
   if (c == '"') {
     if (!read_string(value_)) return false;
     *value = {JsonValue::Kind::kString, value_};
-  } else {
+  } else if (c == '{' || c == '[') {
     if (!skip_value(0)) return false;
-    const std::string_view word = text_.substr(from, at_ - from);
+    *value = {JsonValue::Kind::kOther, text_.substr(from, at_ - from)};
+  } else {
     JsonValue::Kind kind = JsonValue::Kind::kOther;
-    if (word == "true") {
-      kind = JsonValue::Kind::kTrue;
-    } else if (word == "false") {
-      kind = JsonValue::Kind::kFalse;
-    } else if (word == "null") {
-      kind = JsonValue::Kind::kNull;
-    } else if (c == '-' || (c >= '0' && c <= '9')) {
-      kind = JsonValue::Kind::kNumber;
-    } else if (c != '{' && c != '[') {
-      at_ = from;
-      return fail("a value is none of JSON's");
-    }
-    *value = {kind, word};
+    const size_t end = scalar_end(text_, at_, &kind);
+    if (end == std::string_view::npos) return fail("a value is none of JSON's");
+    at_ = end;
+    *value = {kind, text_.substr(from, at_ - from)};
   }
   *key = key_;
   return true;

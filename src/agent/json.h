@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marrowen {
 
@@ -15,9 +16,10 @@ struct JsonValue {
   std::string_view text;  // a string unescaped (into the reader's buffer), a number's own text
 };
 
-// Reads the members of one JSON object, `{"key": value, ...}`, in their order. Strings are
-// unescaped (\uXXXX and surrogate pairs to UTF-8); nested objects and arrays are skipped whole
-// and reported as kOther.
+// Reads the members of one JSON object, `{"key": value, ...}`, in their order, and nothing that
+// is not JSON: every value is checked to its end (nested ones too), strings must be UTF-8, and a
+// key given twice in one object is a fault. Strings are unescaped (\uXXXX and surrogate pairs to
+// UTF-8); nested objects and arrays are skipped whole and reported as kOther.
 class JsonObjectReader {
  public:
   // Starts on `text`, which must stay alive while members are read. False, with error(), when
@@ -39,6 +41,8 @@ class JsonObjectReader {
   bool first_ = true;
   std::string key_;
   std::string value_;
+  std::vector<std::string> keys_;  // the object's keys so far: keys_[0, keys_seen_)
+  size_t keys_seen_ = 0;
   std::string error_;
 };
 

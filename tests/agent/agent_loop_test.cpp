@@ -106,6 +106,85 @@ TEST(AgentLoop, FramesRequestsAndWritesBeforeEachWait) {
   EXPECT_EQ(twice.text, once.text);
 }
 
+// The answers to `requests`, one a line.
+std::vector<std::string> answer_lines(std::string_view requests) {
+  const std::string replies = answers(requests);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < replies.size();) {
+    const size_t end = replies.find('\n', at);
+    lines.push_back(replies.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// A line that is not one well-formed JSON object is refused whatever part of it is at fault, an
+// unknown member's value included, and nothing of it is obeyed.
+TEST(AgentLoop, RefusesEveryLineThatIsNotOneJsonObject) {
+  const std::string_view refused[] = {
+      R"({"op":"step","action":"N","x":[foo]})",
+      R"({"op":"step","action":"N","x":1.2.3})",
+      R"({"op":"step","action":"N","x":-})",
+      R"({"op":"step","action":"N","x":01})",
+      R"({"op":"step","action":"N","x":1.})",
+      R"({"op":"step","action":"N","x":.5})",
+      R"({"op":"step","action":"N","x":+1})",
+      R"({"op":"step","action":"N","x":1e})",
+      R"({"op":"step","action":"N","x":NaN})",
+      R"({"op":"step","action":"N","x":tru})",
+      R"({"op":"step","action":"N","x":nulls})",
+      R"({"op":"step","action":"N","x":[1,]})",
+      R"({"op":"step","action":"N","x":{"a":1,"a":2}})",
+      R"({"op":"reset","op":"step","action":"N"})",
+      R"({"op":"step","action":"N","action":"S"})",
+      "{\"op\":\"step\",\"action\":\"N\",\"x\":\"\xff\"}",
+      "{\"op\":\"step\",\"action\":\"N\xc3\"}",
+  };
+  for (const std::string_view line : refused) {
+    const std::vector<std::string> got =
+        answer_lines(R"({"op":"reset","seed":1})"
+                     "\n" +
+                     std::string(line) + "\n" + R"({"op":"step","action":"SC"})");
+    ASSERT_EQ(got.size(), 3u) << line;
+    EXPECT_EQ(got[1].rfind("{\"error\":\"not JSON: ", 0), 0u) << line << " -> " << got[1];
+    EXPECT_NE(got[2].find("\"moves\":1,"), std::string::npos) << line;  // nothing was stepped
+  }
+  const std::string_view accepted[] = {
+      R"({"op":"step","action":"N","x":[1,{"a":null,"b":[true,false]}]})",
+      R"({"op":"step","action":"N","x":-0.5e+3,"y":0,"z":1E-2})",
+      "{\"op\":\"step\",\"action\":\"N\",\"x\":\"\xc3\xa9\"}",
+      R"({"op":"step","action":"N","x":{"a":1,"b":{"a":2}}})",
+  };
+  for (const std::string_view line : accepted) {
+    const std::vector<std::string> got = answer_lines(R"({"op":"reset","seed":1})"
+                                                      "\n" +
+                                                      std::string(line));
+    ASSERT_EQ(got.size(), 2u) << line;
+    EXPECT_EQ(got[1].rfind("{\"observation\":", 0), 0u) << line << " -> " << got[1];
+  }
+}
+
+// The request limit is exact: 1,048,576 bytes read, the line end (LF or CR LF) not counted.
+TEST(AgentLoop, ReadsRequestsUpToTheLimitExactly) {
+  const std::string reset = R"({"op":"reset","seed":1})";
+  auto padded = [](size_t size) {
+    std::string line = R"({"op":"step","action":"SC")";
+    line += std::string(size - line.size() - 1, ' ');
+    return line + "}";
+  };
+  const std::string at_limit = padded(size_t{1} << 20);
+  const std::string over = padded((size_t{1} << 20) + 1);
+  const std::string refusal = R"({"error":"a request longer than 1048576 bytes is not read"})";
+  for (const std::string_view end : {"\n", "\r\n", ""}) {
+    std::vector<std::string> got = answer_lines(reset + "\n" + at_limit + std::string(end));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].rfind("{\"observation\":", 0), 0u) << got[1].substr(0, 80);
+    got = answer_lines(reset + "\n" + over + std::string(end) + (end[0] ? reset : ""));
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[1], refusal);
+  }
+}
+
 // The fields for a search only when asked for, and the state-changing valid actions, as the
 // session gives them.
 TEST(AgentLoop, AnswersTheSearchFieldsAndBothKindsOfValidActionsWhenAsked) {
