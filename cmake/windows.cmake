@@ -46,7 +46,8 @@ endif()
 # header of POSIX or of the POSIX front end is left out unless it guards those parts itself (it
 # names _WIN32), so that no list of files is kept here.
 file(GLOB_RECURSE marrowen_candidates CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
-list(FILTER marrowen_candidates EXCLUDE REGEX "/tests/(posix|install|web|windows)/")
+list(JOIN MARROWEN_FRONT_ENDS "|" marrowen_front_end_folders)
+list(FILTER marrowen_candidates EXCLUDE REGEX "/tests/(${marrowen_front_end_folders}|install)/")
 file(GLOB MARROWEN_WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 list(FILTER MARROWEN_WINDOWS_TEST_SOURCES EXCLUDE REGEX "/run_program\\.cpp$")
 foreach(source ${marrowen_candidates})

@@ -37,7 +37,7 @@
 #include "game/describe.h"
 #include "game/status.h"
 #include "game/turn_loop.h"
-#include "posix/system_clock.h"
+#include "console/standard_clock.h"
 
 namespace py = pybind11;
 
@@ -304,7 +304,7 @@ bool may_fight(std::string_view line) {
 // ---- one game -------------------------------------------------------------------------------
 
 Session::Options session_options() {
-  static SystemClock clock;  // no state of its own: the date of the high-score entries
+  static StandardClock clock;  // no state of its own: the date of the high-score entries
   Session::Options options;
   options.clock = &clock;
   return options;

@@ -18,10 +18,13 @@ from setuptools import Extension, setup
 here = pathlib.Path(__file__).resolve().parent
 root = here.parent
 version = re.search(r"project\(marrowen VERSION ([0-9.]+)", (root / "CMakeLists.txt").read_text()).group(1)
-# The portable core, the POSIX clock for the dates of the high-score entries, and the binding.
-sources = sorted(os.path.relpath(p, here) for p in (root / "src").rglob("*.cpp")
-                 if p.parts[len(root.parts) + 1] not in ("posix", "web", "windows"))
-sources += [os.path.relpath(root / "src" / "posix" / "system_clock.cpp", here), "marrowen_module.cpp"]
+# The portable core (the folders of src/levels.txt that are no front end) and the binding.
+core = [words[0] for words in (line.split("#", 1)[0].split()
+                               for line in (root / "src" / "levels.txt").read_text().splitlines())
+        if len(words) == 2 and words[0] != "outside"]
+sources = sorted(os.path.relpath(p, here) for folder in core
+                 for p in (root / "src" / folder).rglob("*.cpp"))
+sources += ["marrowen_module.cpp"]
 
 try:
     import pybind11

@@ -13,7 +13,7 @@
 
 #include "agent/session.h"
 #include "agent/valid_actions.h"
-#include "posix/system_clock.h"
+#include "console/standard_clock.h"
 #include "support/run_program.h"
 
 namespace marrowen::testing {
@@ -30,7 +30,7 @@ struct Game {
 // What the session shows, in the program's order, and the lines it obeyed (a game that ends
 // stops taking lines).
 std::string played_by_session(Game& game) {
-  SystemClock clock;
+  StandardClock clock;
   Session::Options options;
   options.clock = &clock;
   Session session(options);

@@ -2,9 +2,9 @@
 // the page runs, built by the same toolchain, playing on standard input and output as the native
 // program does into a pipe: the plain rows, or with --color=always the ANSI stream over whole
 // lines that the Console echoes. Node's own files stand in for the page's storage (NODERAWFS),
-// and the high-score file and the clock are the POSIX ones, which the toolchain runs on node; its
-// flock only pretends, which a game alone in a folder of its own never misses. A test tool, not
-// part of the site.
+// the high-score file's calls are the POSIX ones, which the toolchain runs on node (its flock
+// only pretends, which a game alone in a folder of its own never misses), and the clock is the
+// core's portable one. A test tool, not part of the site.
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -13,10 +13,10 @@
 #include "console/editing_terminal.h"
 #include "console/line_source.h"
 #include "console/plain_terminal.h"
+#include "console/standard_clock.h"
 #include "options/program_options.h"
-#include "posix/posix_score_files.h"
-#include "posix/system_clock.h"
 #include "program/run_program.h"
+#include "support/platform_score_files.h"
 
 namespace {
 
@@ -37,9 +37,9 @@ int main(int argc, char** argv) {
     return marrowen::finish_early(*parsed.exit, out);
   }
   marrowen::ProgramOptions& options = parsed.options;
-  marrowen::PosixScoreFiles score_files;
+  marrowen::testing::PlatformScoreFiles score_files;
   options.game.score_files = &score_files;
-  marrowen::SystemClock clock;
+  marrowen::StandardClock clock;
   if (options.high_scores_only) {
     return marrowen::print_high_scores(options, clock,
                                        std::make_unique<marrowen::FileByteSink>(stdout));
