@@ -71,7 +71,9 @@ target_link_options(marrowen_tests PRIVATE -static)
 target_compile_options(marrowen_tests PRIVATE -Wno-restrict)
 # The tests run under wine, which sees this machine's files on drive Z:.
 string(REPLACE "/" "\\\\" marrowen_exe "Z:${CMAKE_BINARY_DIR}/marrowen.exe")
-target_compile_definitions(marrowen_tests PRIVATE MARROWEN_BINARY="${marrowen_exe}")
+string(REPLACE "/" "\\\\" marrowen_source "Z:${CMAKE_SOURCE_DIR}")
+target_compile_definitions(marrowen_tests PRIVATE MARROWEN_BINARY="${marrowen_exe}"
+                                                  MARROWEN_SOURCE_DIR="${marrowen_source}")
 add_dependencies(marrowen_tests marrowen)
 set_target_properties(marrowen_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

@@ -15,7 +15,7 @@
 #include "console/text_width.h"
 #include "platform/clock.h"
 #include "platform/front_end_hooks.h"
-#include "platform/terminal.h"
+#include "console/terminal.h"
 
 namespace marrowen {
 

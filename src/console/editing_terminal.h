@@ -26,7 +26,7 @@
 #include "console/line_editor.h"
 #include "console/line_source.h"
 #include "platform/key_source.h"
-#include "platform/terminal.h"
+#include "console/terminal.h"
 #include "platform/terminal_screen.h"
 
 namespace marrowen {

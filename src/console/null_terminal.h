@@ -2,7 +2,7 @@
 // for benchmarks, where only the game's own work should be measured.
 #pragma once
 
-#include "platform/terminal.h"
+#include "console/terminal.h"
 
 namespace marrowen {
 

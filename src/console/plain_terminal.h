@@ -12,7 +12,7 @@
 #include "console/file_streams.h"
 #include "console/line_source.h"
 #include "console/page_buffer.h"
-#include "platform/terminal.h"
+#include "console/terminal.h"
 
 namespace marrowen {
 

@@ -8,7 +8,7 @@
 
 #include "console/plain_terminal.h"
 #include "platform/byte_stream.h"
-#include "platform/terminal.h"
+#include "console/terminal.h"
 
 namespace marrowen {
 

@@ -1,6 +1,8 @@
 // Where the line-by-line back ends get their bytes and where they put them. A front end hands in
 // its own (file descriptors on POSIX, console handles on Windows); console/file_streams.h has
 // stdio ones for the tests, the fuzzers and any front end that has nothing better.
+//
+// The core uses each stream from one thread at a time, never from a signal handler.
 #pragma once
 
 #include <cstddef>

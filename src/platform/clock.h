@@ -1,5 +1,8 @@
 // The time of day and the date, behind an interface so that tests can run a pause across
 // midnight, or end a game on a chosen day, without waiting for either.
+//
+// One clock may serve several games played on threads of their own (the Python module's vector
+// of games): an implementation may be called from several threads at once. No call fails.
 #pragma once
 
 namespace marrowen {

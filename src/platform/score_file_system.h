@@ -3,9 +3,9 @@
 // guarantees (every result kept, never half a file, nothing left beside the file) out of these
 // few calls; an implementation only has to keep the promise of each call.
 //
-// Every failure comes back as a reason in the words of std::generic_category() ("Permission
-// denied", "No space left on device"), which is what strerror says on Linux, so that a player
-// reads the same text on every platform. The caller puts the file's name in front of it.
+// Every failure comes back as a Failure (platform/failure.h): the reason in the words of
+// std::generic_category(), which the caller puts the file's name in front of. The core calls it
+// from the thread that plays the game; a lock is given back on the thread that took it.
 #pragma once
 
 #include <cstddef>

@@ -4,8 +4,9 @@
 // for a screen that has no such thing.
 //
 // The core may assume: write() takes all of the bytes, or what the screen takes before it goes
-// away (a closed terminal, a reader gone); the rest is lost with it, and the game goes on to the
-// end of its input. No call fails otherwise.
+// away (a closed terminal, a reader gone); the rest is lost with it, and failure() says why, so
+// that the game stops at its next read. No call fails otherwise. The core calls it from the
+// thread that plays the game, never from a signal handler.
 #pragma once
 
 #include <optional>

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminal.h"
+#include "console/terminal.h"
 
 namespace marrowen {
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/editing_terminal.h"
+#include "console/line_source.h"
 #include "posix/fd_stream.h"
 #include "posix/tty_ports.h"
 #include "posix/tty_session.h"

@@ -14,8 +14,8 @@
 
 #include <memory>
 
-#include "console/line_source.h"
 #include "platform/byte_stream.h"
+#include "platform/line_input.h"
 
 namespace marrowen {
 

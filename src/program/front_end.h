@@ -14,7 +14,7 @@
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/score_file_system.h"
-#include "platform/terminal.h"
+#include "console/terminal.h"
 
 namespace marrowen {
 

@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "options/program_options.h"
 #include "platform/clock.h"
-#include "platform/terminal.h"
+#include "console/terminal.h"
 #include "program/front_end.h"
 
 namespace marrowen {

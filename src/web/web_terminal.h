@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/terminal.h"
+#include "console/terminal.h"
 
 namespace marrowen {
 

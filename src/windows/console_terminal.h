@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "console/terminal.h"
 #include "windows/console_session.h"
 
 namespace marrowen {

@@ -14,7 +14,7 @@
 #include "console/random.h"
 #include "endgame/high_scores.h"
 #include "platform/clock.h"
-#include "platform/terminal.h"
+#include "console/terminal.h"
 #include "world/game_state.h"
 
 namespace marrowen::testing {

@@ -1,8 +1,12 @@
-// The narrow interface between the Console and a screen, which every front end implements. The
-// Console owns the screen model (the row, the column, the colour, the wrap at column 80) and hands
-// a back end only finished pieces: text that fits on the current row, line feeds, clears and cursor
-// moves. Back ends: EditingTerminal (an ANSI screen), PlainTerminal (pipes and files) and the
-// tests' recorder.
+// The narrow interface between the Console and its screen back end. The Console owns the screen
+// model (the row, the column, the colour, the wrap at column 80) and hands a back end only
+// finished pieces: text that fits on the current row, line feeds, clears and cursor moves. The
+// back ends are the core's own: EditingTerminal (an ANSI screen), PlainTerminal (pipes and
+// files), TranscriptTerminal (a copy of another's text) and the tests' recorder. A front end
+// chooses one and builds it on the ports it implements (platform/: TerminalScreen and
+// KeySource, or ByteSink and LineInput).
+//
+// The Console calls it from the thread that plays the game, never from a signal handler.
 #pragma once
 
 #include <cstddef>
