@@ -314,8 +314,15 @@ ScoreFileSystem::Failure PosixScoreFiles::write_temporary(const std::string& pat
       ::fstatat(folder.get(), file_name.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode);
   // Created with no more permission than the old file has (the umask may take some away, given
   // back below), so that the table is never readable by more people than before.
-  const mode_t mode = keep ? (old.st_mode & 0777) : 0666;
-  const struct stat* const model = keep ? &old : nullptr;
+  mode_t mode = keep ? (old.st_mode & 0777) : 0666;
+  const struct stat* model = keep ? &old : nullptr;
+  // A shared table made anew is the folder's group's to write, whatever this player's umask.
+  struct stat shared {};
+  if (!keep && in_place_ && ::fstat(folder.get(), &shared) == 0) {
+    shared.st_mode = S_IFREG | 0664;
+    mode = 0664;
+    model = &shared;
+  }
 
   // Written with no name first, so that a game killed before the name is given leaves nothing.
   Descriptor unnamed = open_unnamed(folder.get(), mode);

@@ -661,6 +661,21 @@ class KilledGames(Counted):
                                (what, reader, run.returncode, sorted(left)))
         self.cases("journals left by killed games", results)
 
+    def test_a_missing_table_is_made_for_the_group_whatever_the_umask(self):
+        if not IN_PLACE:
+            self.skipTest("the table is the player's own file")
+        with Folder() as folder:
+            run = subprocess.run([BINARY, "--seed", "1", "--no-pause"], input=game_input(),
+                                 cwd=folder.path, capture_output=True,
+                                 preexec_fn=lambda: os.umask(0o077))
+            mode = os.stat(folder.scores).st_mode & 0o7777
+            names = folder.names()
+        self.cases("a shared table made anew", [
+            None if run.returncode == 0 else "exit %d" % run.returncode,
+            None if mode == 0o664 else "mode %o" % mode,
+            None if names == {SCORES} else "left %s" % sorted(names - {SCORES}),
+        ])
+
     def test_a_game_holding_the_lock_removes_only_what_killed_games_of_its_own_left(self):
         if IN_PLACE:
             self.skipTest("a table kept in place makes no temporaries while it is there")
