@@ -43,16 +43,8 @@ endif()
 set(MARROWEN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/marrowen)
 set(MARROWEN_INSTALL_HEADERDIR ${CMAKE_INSTALL_INCLUDEDIR}/marrowen)
 
-# The headers of every folder of the core: those of the folders whose sources make the library,
-# and platform/, the interfaces the front ends implement, which has no source of its own.
-set(MARROWEN_HEADER_FOLDERS platform)
-foreach(source ${MARROWEN_SOURCES})
-  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR}/src ${source})
-  get_filename_component(folder ${relative} DIRECTORY)
-  list(APPEND MARROWEN_HEADER_FOLDERS ${folder})
-endforeach()
-list(REMOVE_DUPLICATES MARROWEN_HEADER_FOLDERS)
-foreach(folder ${MARROWEN_HEADER_FOLDERS})
+# The headers of every folder of the core (src/levels.txt names them).
+foreach(folder ${MARROWEN_CORE_FOLDERS})
   install(DIRECTORY src/${folder}/ DESTINATION ${MARROWEN_INSTALL_HEADERDIR}/${folder}
           COMPONENT Development FILES_MATCHING PATTERN "*.h")
 endforeach()
