@@ -174,16 +174,19 @@ class Env(_EnvBase):
     after that many steps. info holds points, level, hit_points, room, moves, won, died,
     seed (the game's seed: `marrowen --seed N` plays the same game), inventory (the carried
     item numbers, in order) and state_key (a 64-bit digest of the state without the random
-    generator and the move count: equal for equal states).
+    generator and the move count, equal for equal states, given as a signed 64-bit number so
+    that it fits numpy's int64 arrays).
 
     Seeding is Gymnasium's: reset(seed=s) seeds the env's generator (np_random), and the seed
     of every game is drawn from it, so the same seed always gives the same sequence of games
     and the streams of different seeds do not overlap. A seed given to Env is the one the first
     reset uses when it is given none.
 
-    valid_actions() lists the command lines that would change the game from here;
-    snapshot() gives its state as bytes, restore(bytes) goes back to it; render() shows the
-    current observation ("ansi" mode). An Env pickles through its snapshot.
+    valid_actions(changes="answer" or "state") lists the command lines that would change the
+    game's answer or its state from here; snapshot() gives its state as bytes, restore(bytes)
+    goes back to it; render() shows the current observation ("ansi" mode). step releases the
+    GIL while a fight runs; VectorEnv steps many games in parallel. An Env pickles through its
+    snapshot.
     """
 
     metadata = {"render_modes": ["ansi"], "render_fps": 4}
