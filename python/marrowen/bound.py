@@ -20,8 +20,9 @@ A fight prints one line for each blow that lands and for a few rarer events:
     of them in one fight would take a run of failures whose chance is below 3**-PANIC_LINES.
 PLAYER_HIT_POINTS is what ordinary play can give: 1000 to start with in the developer's immortal
 mode, 46 level rises of at most 10 + 46 + 46/4 + 5 each, Merlin's three flashes (6 + 47/2 at
-most each), the knighthood's 20 and the food of the world. Developer commands can hand out food
-again and again, which heals without limit; those games are not bounded by it.
+most each), the knighthood's 20 and the food of the world (6 cakes of at most 29, 9 fish of at
+most 53 and 2 seaweeds of at most 13: 677, counted as 15 x 50). Developer commands can hand out
+food again and again, which heals without limit; those games are not bounded by it.
 Every fight line is at most FIGHT_LINE characters (the name is in one line only, counted in
 FIXED).
 """
