@@ -199,6 +199,9 @@ std::vector<std::string> repeated(std::vector<std::string> lines, const std::str
   return lines;
 }
 
+const std::vector<std::string> kDarkDoorway = {"72",      "OBJ",     "GOTO 107", "KILL 22",
+                                               "KILL 22", "KILL 22", "DROP 32"};
+
 const std::vector<Corner> kCorners = {
     // Room 0 holds an elf under an empty blocked prefix: he stops every line, the empty one too.
     {"room 0 stops every line alike", "WABEK472", {"72", "GOTO 5"}, "REC", false},
@@ -240,6 +243,10 @@ const std::vector<Corner> kCorners = {
      "UNLOCK",
      true,
      Changes::kState},
+    // At a dark doorway without the lantern (Sirius killed, the lantern dropped), E is refused:
+    // the answer changes, the state does not.
+    {"a dark doorway", "WABEK472", kDarkDoorway, "E", true},
+    {"a dark doorway changes nothing", "WABEK472", kDarkDoorway, "E", false, Changes::kState},
     {"GET of a second AXE", "WABEK472", {"72", "OBJ"}, "GET", true},
     {"GET of a second AXE changes nothing",
      "WABEK472",
