@@ -276,6 +276,54 @@ def group_not_handled():
     check("nothing is left beside the table", beside() == [], beside())
 
 
+def children_of(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[1]) == pid:
+                found.append(int(entry))
+    return found
+
+
+def killed_inside_the_update():
+    """A game held back by strace at a moment of its update and killed there: with its journal
+    written but not synced, before the table is written over, and before the table is cut to its
+    length. The next game finishes the update, so the killed game's result is in the table."""
+    if shutil.which("strace") is None:
+        print("skipped: games killed inside the update (strace is not installed)")
+        return
+    for call, moment in [("fsync", "with the journal written, not yet synced"),
+                         ("pwrite64", "before the table is written over"),
+                         ("ftruncate", "before the table is cut to its length")]:
+        set_table(old_table())
+        command, where = as_user(USERS[0])
+        tracer = subprocess.Popen(["strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                                   "inject=%s:delay_enter=5000000:when=1" % call] + command,
+                                  stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, **where)
+        tracer.stdin.write(typed("Kim"))
+        tracer.stdin.close()
+        until = time.monotonic() + 10
+        while beside() != ["MARROWEN.TXT.journal"] and time.monotonic() < until:
+            time.sleep(0.01)
+        time.sleep(0.2)  # into the held-back call
+        journal = beside()
+        for pid in children_of(tracer.pid):
+            os.kill(pid, 9)
+        tracer.wait()
+        after = play(USERS[1], "After")
+        scores = table()
+        check("a game killed %s leaves a journal that the next game applies" % moment,
+              journal == ["MARROWEN.TXT.journal"] and after.returncode == 0 and
+              entry("Kim") in scores and entry("After") in scores and whole(scores) and
+              beside() == [], "journal %s, exit %d" % (journal, after.returncode))
+
+
 def killed_rounds():
     generator = random.Random(25)
     results = []
@@ -293,7 +341,7 @@ def killed_rounds():
         killed = generator.sample(range(len(games)), len(games) // 2)
         start = time.monotonic()
         for i in sorted(killed):
-            time.sleep(max(0.0, start + generator.uniform(0, 0.03) - time.monotonic()))
+            time.sleep(max(0.0, start + generator.uniform(0, 0.012) - time.monotonic()))
             games[i].kill()
         saved = []
         for name, game in zip(names, games):
@@ -341,6 +389,7 @@ def main():
         refused_paths()
         unreadable_damaged_and_held()
         group_not_handled()
+        killed_inside_the_update()
         killed_rounds()
         remove_and_purge()
     finally:
