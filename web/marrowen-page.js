@@ -2,6 +2,7 @@
 // module (marrowen.js, loaded before this script), the blink the widget does not draw, and the
 // fit to the window. The game itself writes the same ANSI stream as in a real terminal and reads
 // its keys from here; window.marrowen holds what the browser test looks at.
+import {startMap} from './map.js';
 import {startScreen} from './touch-screen.js';
 
 performance.mark('marrowen:page');
@@ -18,6 +19,21 @@ const kRows = 25;
 const kBlinkMs = 530;
 // Answers kept in the screen reader's log.
 const kSpokenEntries = 50;
+
+// The styles the page needs once the terminal opens (the widget's, the map's drawing), which
+// index.html names for the browser to fetch early without waiting for them: added to the page,
+// and loaded (or failed) when this resolves.
+function addStyles() {
+  const links = [...document.querySelectorAll('link[rel="preload"][as="style"]')];
+  return Promise.all(links.map((preload) => new Promise((resolve) => {
+    const sheet = document.createElement('link');
+    sheet.rel = 'stylesheet';
+    sheet.href = preload.href;
+    sheet.addEventListener('load', resolve);
+    sheet.addEventListener('error', resolve);
+    document.head.appendChild(sheet);
+  })));
+}
 
 // The sixteen colours of the old text screens, in ANSI order (the game's brown is ANSI yellow).
 const kTheme = {
@@ -182,6 +198,7 @@ class SpokenLog {
     this.decoder = new TextDecoder();
     this.pending = '';
     this.typing = false;  // the pending text follows a typed line
+    this.title = null;  // the rows of the first screen, until the next is read
   }
 
   add(bytes) {
@@ -212,10 +229,20 @@ class SpokenLog {
     const buffer = this.term.buffer.active;
     const below = answer.afterLine ? 1 : 0;
     const first = whole ? 0 : Math.max(0, buffer.cursorY - newRows + below);
-    const lines = [];
+    let lines = [];
+    const rows = [];
     for (let y = first; y <= buffer.cursorY; ++y) {
       const line = buffer.getLine(buffer.baseY + y).translateToString(true).trimEnd();
+      rows.push(line);
       if (line !== '') lines.push(line);
+    }
+    // The title drawn again above the question for the name is read once: the screen after
+    // the first is read from its first row that differs from the first.
+    const title = this.title;
+    this.title = this.element.childElementCount === 0 ? rows : null;
+    if (title !== null && whole) {
+      const same = rows.findIndex((row, y) => row !== title[y]);
+      if (same > 0) lines = rows.slice(same).filter((line) => line !== '');
     }
     if (lines.length === 0) return;
     const entry = document.createElement('div');
@@ -263,6 +290,7 @@ async function start() {
     exitStatus: null,
     blinker: null,
     worker: null,  // the service worker's registration, once asked for
+    map: null,  // the map's model and drawing, once the terminal is there
   };
   window.marrowen = page;
 
@@ -311,6 +339,8 @@ async function start() {
           performance.mark('marrowen:first-screen');
         }
         if (typedAt !== null) page.answerMs.push(now - typedAt);
+        // The map is drawn once the answer is on the screen.
+        setTimeout(() => page.map?.answered(), 0);
       });
     });
   });
@@ -326,6 +356,7 @@ async function start() {
   const errorText = (text) => `\x1b[0;91m${text}\x1b[0m\r\n`;
   const game = startGame({show, noteIdle, gameOver, page, errorText, withTerminal});
 
+  const styles = addStyles();
   const {Terminal} = await import('./xterm.mjs');
   // The widget measures its cells once the font is there.
   await document.fonts.load('16px "Marrowen Mono"').catch(() => {});
@@ -333,6 +364,7 @@ async function start() {
   const grid = {columns: kColumns, rows: kRows, fontFamily: '"Marrowen Mono", monospace',
                 lineHeight: 1};
   const screen = startScreen(grid);
+  await styles;
   term = new Terminal({
     cols: kColumns,
     rows: kRows,
@@ -351,6 +383,11 @@ async function start() {
   performance.mark('marrowen:terminal');
   page.blinker = new Blinker(term);
   term.onData(sendKeys);
+  // Tab and Shift+Tab move the focus on through the page, as everywhere else: the game has no
+  // use for a tab.
+  term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
+  const map = startMap(term, {onLayout: () => screen.refit()});
+  page.map = map;
   page.keys.onEnter = () => spoken.lineEnded();
   screen.attach(term, sendKeys);
   for (const then of early.splice(0)) then();

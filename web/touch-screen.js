@@ -29,7 +29,7 @@ function visibleRoom() {
 // number of quarter pixels at which all its columns and rows fit beside the other parts. On a
 // touch screen the keys go under the screen or beside it, whichever leaves the larger font. The
 // first size is found before the terminal is made (`grid` holds its layout options), so that it
-// is drawn once.
+// is drawn once, inside the box the layout gave it from the first frame.
 class ScreenFit {
   constructor(parts, grid) {
     this.term = null;
@@ -39,6 +39,7 @@ class ScreenFit {
     this.game = parts.game;
     this.host = parts.host;
     this.hint = parts.hint;
+    this.keys = parts.keys;
     // A line of status under the screen takes room from it.
     new MutationObserver(() => this.fit()).observe(parts.status, {childList: true});
     this.touch = false;
@@ -83,7 +84,8 @@ class ScreenFit {
     }
     const portrait = room.width < room.height;
     if (!portrait && best.size >= kSmallFontPx) this.hintDone = true;
-    const hint = !this.hintDone && portrait && best.size < kSmallFontPx;
+    // Only a touch screen can be turned; a narrow window on a desktop is widened instead.
+    const hint = this.touch && !this.hintDone && portrait && best.size < kSmallFontPx;
     if (hint !== !this.hint.hidden) {
       this.hint.hidden = !hint;
       best = this.plan(best.arrangement);
@@ -102,15 +104,19 @@ class ScreenFit {
       return box.width > best.width || box.height > best.height;
     };
     while (overflows() && size > kSmallestFontPx) this.setFont((size -= kFontStepPx));
-    this.game.classList.remove('measuring');
   }
 
-  // The room an arrangement leaves the screen, and the largest font whose screen fits it.
+  // The room an arrangement leaves the screen (the terminal's box, which the layout sizes from
+  // the first frame on, less the room for its focus ring), and the largest font whose screen
+  // fits it.
   plan(arrangement) {
     this.game.dataset.arrangement = arrangement;
-    this.game.classList.add('measuring');
-    const width = this.host.clientWidth;
-    const height = this.host.clientHeight;
+    if (this.touch) layKeys(this.keys);
+    const style = getComputedStyle(this.host);
+    const width = this.host.clientWidth - parseFloat(style.paddingLeft) -
+        parseFloat(style.paddingRight);
+    const height = this.host.clientHeight - parseFloat(style.paddingTop) -
+        parseFloat(style.paddingBottom);
     const fits = (size) => {
       const box = this.screenAt(size);
       return box.width <= width && box.height <= height;
@@ -157,16 +163,44 @@ export function keysForEdit(sent, wanted) {
   return '\x7f'.repeat(from.length - same) + to.slice(same).join('');
 }
 
-// The row of keys under the screen: what an on-screen keyboard lacks, and the commands typed
-// most. `keys` are sent as they are; `text` is typed into the line.
-const kKeyRow = [
-  {label: 'Enter', enter: true},
-  {label: 'Back', name: 'Back (Backspace)', keys: '\x7f'},
-  {label: 'Esc', name: 'Esc (Escape: clear the line)', keys: '\x1b'},
-  {label: 'Up', name: 'Up, an earlier line', keys: '\x1b[A'},
-  {label: 'Down', name: 'Down, a later line', keys: '\x1b[B'},
-  ...['N', 'S', 'E', 'W', 'U', 'L', 'GET', 'SC', 'HELP'].map((text) => ({label: text, text})),
-];
+// The row of keys under the screen (index.html holds them, so that they are laid out from the
+// first frame): what an on-screen keyboard lacks, and the commands typed most, by their labels.
+// `keys` are sent as they are; the others type their label into the line. The map's key is
+// not the game's.
+const kKeyRow = {
+  Enter: {enter: true},
+  Back: {keys: '\x7f'},
+  Esc: {keys: '\x1b'},
+  Up: {keys: '\x1b[A'},
+  Down: {keys: '\x1b[B'},
+};
+
+// The columns of a row of `count` keys at most `fits` wide: as few rows as can be, as even as
+// can be, and never a key alone on the last row.
+export function keyColumns(count, fits) {
+  let best = null;
+  for (let columns = Math.min(count, Math.max(1, fits)); columns >= 1; --columns) {
+    const rows = Math.ceil(count / columns);
+    const alone = rows > 1 && count % columns === 1;
+    if (alone) continue;
+    if (best === null || rows < best.rows || (rows === best.rows && columns < best.columns)) {
+      best = {rows, columns};
+    }
+  }
+  return best?.columns ?? Math.max(1, fits);
+}
+
+// Lays the key row out in keyColumns() columns of at least its keys' smallest width.
+function layKeys(keyRow) {
+  const buttons = keyRow.querySelectorAll('button');
+  const style = getComputedStyle(keyRow);
+  const gap = parseFloat(style.columnGap) || 0;
+  const smallest = 3.2 * parseFloat(getComputedStyle(document.documentElement).fontSize);
+  const width = keyRow.clientWidth;
+  if (width === 0) return;
+  const fits = Math.max(1, Math.floor((width + gap) / (smallest + gap)));
+  keyRow.style.gridTemplateColumns = `repeat(${keyColumns(buttons.length, fits)}, 1fr)`;
+}
 
 // Typing on a touch screen: a real text field, whose value is the part of the game's line typed
 // since the field was last emptied. Every change of the value, however the keyboard made it
@@ -186,15 +220,12 @@ class TouchInput {
       event.preventDefault();
       this.enter();
     });
-    for (const key of kKeyRow) {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.textContent = key.label;
-      if (key.name !== undefined) button.setAttribute('aria-label', key.name);
+    for (const button of keyRow.querySelectorAll('button:not(.map-toggle)')) {
+      const label = button.textContent.trim();
+      const key = kKeyRow[label] ?? {text: label};
       // The field keeps the focus, and a phone its keyboard.
       button.addEventListener('mousedown', (event) => event.preventDefault());
       button.addEventListener('click', () => this.press(key));
-      keyRow.appendChild(button);
     }
   }
 
@@ -267,14 +298,17 @@ export function startScreen(grid) {
   touch.hidden = !coarse.matches;
   const fit = new ScreenFit({
     frame: document.getElementById('frame'),
-    game: document.getElementById('game'),
+    game: document.getElementById('play'),
     host: document.getElementById('terminal'),
     hint: document.getElementById('hint'),
+    keys: document.getElementById('keys'),
     status: document.getElementById('status'),
   }, grid);
   fit.setTouch(coarse.matches);
   return {
     fontSize: fit.size,
+    // The room changed without a change of the window's size (the map opened or closed).
+    refit: () => fit.fit(),
     attach(term, sendKeys) {
       new TouchInput(document.getElementById('command-form'), field,
                      document.getElementById('keys'), sendKeys);
