@@ -175,31 +175,10 @@ const kKeyRow = {
   Down: {keys: '\x1b[B'},
 };
 
-// The columns of a row of `count` keys at most `fits` wide: as few rows as can be, as even as
-// can be, and never a key alone on the last row.
-export function keyColumns(count, fits) {
-  let best = null;
-  for (let columns = Math.min(count, Math.max(1, fits)); columns >= 1; --columns) {
-    const rows = Math.ceil(count / columns);
-    const alone = rows > 1 && count % columns === 1;
-    if (alone) continue;
-    if (best === null || rows < best.rows || (rows === best.rows && columns < best.columns)) {
-      best = {rows, columns};
-    }
-  }
-  return best?.columns ?? Math.max(1, fits);
-}
-
-// Lays the key row out in keyColumns() columns of at least its keys' smallest width.
+// The key row's columns, as index.html lays them out before the first frame: again where the
+// room changes.
 function layKeys(keyRow) {
-  const buttons = keyRow.querySelectorAll('button');
-  const style = getComputedStyle(keyRow);
-  const gap = parseFloat(style.columnGap) || 0;
-  const smallest = 3.2 * parseFloat(getComputedStyle(document.documentElement).fontSize);
-  const width = keyRow.clientWidth;
-  if (width === 0) return;
-  const fits = Math.max(1, Math.floor((width + gap) / (smallest + gap)));
-  keyRow.style.gridTemplateColumns = `repeat(${keyColumns(buttons.length, fits)}, 1fr)`;
+  window.marrowenLayKeys?.(keyRow);
 }
 
 // Typing on a touch screen: a real text field, whose value is the part of the game's line typed
