@@ -252,8 +252,8 @@ function exitsText(summary, place) {
   const names = new Map(summary.map((p) => [p.id, placeName(p)]));
   return place.exits.map(({key, to}) => {
     if (to.length === 0) return `${directionName(key)}: not taken yet`;
-    const there = to.map((id) => (id === place.id ? 'back here' : names.get(id)));
-    return `${directionName(key)}: to ${there.join(' or ')}`;
+    const there = to.map((id) => (id === place.id ? 'back to the same place' : names.get(id)));
+    return `${directionName(key)}: ${there.join(', or ')}`;
   });
 }
 
@@ -342,30 +342,38 @@ class MapView {
       {left: left - kMargin, top: top - kMargin, right: right + kMargin, bottom: bottom + kMargin};
   }
 
+  // A way the player went, from the side of `from` it left by to the side of `to` it came in
+  // by (the way back when that was taken too, drawn once for both, else the side facing the
+  // start), curved as the two sides face.
   drawLink(parent, from, key, to, drawnLines) {
     if (to === undefined) return;
     const d = kDirections[key];
-    const mark = {'data-from': from.id, 'data-to': to.id, 'data-exit': key};
+    const ways = [`${from.id}${key}${to.id}`];
     if (to.id === from.id) {
       // Round and back into the same place: a loop on that side.
       const start = side(from, key);
       const across = {x: d.dy, y: -d.dx};
       const out = 22;
       const path = `M ${start.x - across.x * 10} ${start.y - across.y * 10} ` +
-          `c ${d.dx * out} ${d.dy * out} ${d.dx * out + across.x * 20} ${d.dy * out + across.y * 20} ` +
-          `${across.x * 20} ${across.y * 20}`;
-      svg('path', {class: 'map-link map-loop', d: path, ...mark}, parent);
+          `c ${d.dx * out} ${d.dy * out} ${d.dx * out + across.x * 20} ` +
+          `${d.dy * out + across.y * 20} ${across.x * 20} ${across.y * 20}`;
+      svg('path', {class: 'map-link map-loop', d: path, 'data-ways': ways.join(' ')}, parent);
       return;
     }
     const back = d.back;
-    const pair = [from.id, to.id].sort().join('-');
-    const backwards = to.exits.find((e) => e.key === back)?.to.includes(from.id);
-    if (backwards && drawnLines.has(pair)) return;
+    const twoWay = to.exits.find((e) => e.key === back)?.to.includes(from.id) ?? false;
+    const pair = [ways[0], `${to.id}${back}${from.id}`].sort().join(' ');
+    if (twoWay && drawnLines.has(pair)) return;
     drawnLines.add(pair);
+    if (twoWay) ways.push(`${to.id}${back}${from.id}`);
     const a = side(from, key);
-    const b = to.x - from.x === d.dx && to.y - from.y === d.dy ? side(to, back) : this.nearestSide(to, a);
-    const line = svg('line', {class: 'map-link', x1: a.x, y1: a.y, x2: b.x, y2: b.y, ...mark},
-                     parent);
+    const adjacent = to.x - from.x === d.dx && to.y - from.y === d.dy;
+    const b = adjacent || twoWay ? side(to, back) : this.nearestSide(to, a);
+    const bend = adjacent ? 0 : 40;
+    const length = Math.hypot(d.dx, d.dy);
+    const path = `M ${a.x} ${a.y} C ${a.x + d.dx * bend / length} ${a.y + d.dy * bend / length} ` +
+        `${b.x - d.dx * bend / length} ${b.y - d.dy * bend / length} ${b.x} ${b.y}`;
+    const line = svg('path', {class: 'map-link', d: path, 'data-ways': ways.join(' ')}, parent);
     if (key === 'u' || key === 'd') {
       line.classList.add('map-stair');
       const label = svg('text', {class: 'map-stair-label', x: (a.x + b.x) / 2 + 4,

@@ -304,7 +304,10 @@ export function startScreen(grid) {
       term.textarea.addEventListener('focus', () => {
         if (coarse.matches) field.focus();
       });
+      // Also after the mouse events a tap ends with, which take the focus from the field when
+      // the tap was beside the screen's text.
       document.getElementById('terminal').addEventListener('pointerup', focusKeys);
+      document.getElementById('terminal').addEventListener('click', focusKeys);
       focusKeys();
     },
   };
