@@ -78,7 +78,8 @@ export class MapModel {
   // with "You are", and the rows after it.
   sentence() {
     const block = [];
-    for (let i = this.rows.length - 2; i >= 0 && this.rows[i] !== ''; --i) block.unshift(this.rows[i]);
+    for (let i = this.rows.length - 2; i >= 0 && this.rows[i] !== ''; --i)
+      block.unshift(this.rows[i]);
     const start = block.findLastIndex((row) => row.startsWith('You are'));
     if (start < 0) return null;
     return block.slice(start).join(' ').replace(/^You are\s*/, '').replace(/\s+/g, ' ').trim();
@@ -103,8 +104,15 @@ export class MapModel {
       place = from;
     }
     if (place === undefined) {
-      place = {id: this.places.length, key, sentence, text,
-               number: number === null ? null : Number(number[1]), exits, links: {}};
+      place = {
+        id: this.places.length,
+        key,
+        sentence,
+        text,
+        number: number === null ? null : Number(number[1]),
+        exits,
+        links: {}
+      };
       this.places.push(place);
       this.byKey.set(key, place);
       this.placeOnGrid(place, from, move);
@@ -140,7 +148,7 @@ export class MapModel {
     }
     const aimX = originX + step.dx;
     const aimY = originY + step.dy;
-    for (let ring = 1; ; ++ring) {
+    for (let ring = 1;; ++ring) {
       for (let dy = -ring; dy <= ring; ++dy) {
         for (let dx = -ring; dx <= ring; ++dx) {
           if (Math.max(Math.abs(dx), Math.abs(dy)) !== ring) continue;
@@ -156,16 +164,17 @@ export class MapModel {
   // Whether a move into `place` came in through its side `key` (its line ends there).
   enteredBy(place, key) {
     const back = kDirections[key].back;
-    return this.places.some((p) => p !== place && (p.links[back] ?? []).includes(place.id) &&
-        p.x - place.x === kDirections[key].dx && p.y - place.y === kDirections[key].dy);
+    return this.places.some(
+        (p) => p !== place && (p.links[back] ?? []).includes(place.id) &&
+            p.x - place.x === kDirections[key].dx && p.y - place.y === kDirections[key].dy);
   }
 
   // What the drawing and the list show: every place with each exit and where it leads (with
   // the moves made through a way its exits line did not name, as through a door opened since).
   summary() {
     return this.places.map((place) => {
-      const keys = [...place.exits,
-                    ...Object.keys(place.links).filter((key) => !place.exits.includes(key))];
+      const keys =
+          [...place.exits, ...Object.keys(place.links).filter((key) => !place.exits.includes(key))];
       return {
         id: place.id,
         text: place.text,
@@ -208,7 +217,8 @@ function wrap(words, width, rows) {
 // last words after an ellipsis (where a long sentence says what the place is).
 export function shortLabel(text, width = 18) {
   const sentence = text.replace(/^(you are )?(in|at|on|by|inside|amongst|beside) (the|a|an) /i, '')
-      .split(/\. (?=[A-Z])/)[0].replace(/[.!]$/, '');
+                       .split(/\. (?=[A-Z])/)[0]
+                       .replace(/[.!]$/, '');
   const words = sentence.split(' ').filter((word) => word !== '');
   for (let i = 0; i < words.length; ++i) {
     const rows = wrap(i === 0 ? words : [`…${words[i]}`, ...words.slice(i + 1)], width, 2);
@@ -245,6 +255,29 @@ function side(place, key) {
   const c = centre(place);
   const d = kDirections[key];
   return {x: c.x + d.dx * kBoxWidth / 2, y: c.y + d.dy * kBoxHeight / 2};
+}
+
+// A way between places that are not neighbours that way: out of the side it leaves by, into the
+// side it comes in by, and round below or beside when those face away from each other (as in
+// the mire, where west can lead to a place drawn to the east).
+function route(a, out, b, into) {
+  const reach = 18;
+  const start = {x: a.x + out.dx * reach, y: a.y + out.dy * reach};
+  const end = {x: b.x + into.dx * reach, y: b.y + into.dy * reach};
+  const points = [a, start];
+  if (out.dx * (end.x - start.x) + out.dy * (end.y - start.y) < 0) {
+    // Round the places: half a row below (or half a column beside) both.
+    const across = {x: -out.dy || 0, y: out.dx || 0};
+    const side = across.y !== 0 ? Math.max(start.y, end.y) + kCellHeight / 2 :
+                                  Math.max(start.x, end.x) + kCellWidth / 2;
+    if (across.y !== 0) {
+      points.push({x: start.x, y: side}, {x: end.x, y: side});
+    } else {
+      points.push({x: side, y: start.y}, {x: side, y: end.y});
+    }
+  }
+  points.push(end, b);
+  return points.map((point, i) => `${i === 0 ? 'M' : 'L'} ${point.x} ${point.y}`).join(' ');
 }
 
 // Each exit of a place in words, and where it leads when the player has been that way.
@@ -313,23 +346,37 @@ class MapView {
           const d = kDirections[exit.key];
           const length = Math.hypot(d.dx, d.dy);
           svg('line', {
-            class: 'map-open', x1: from.x, y1: from.y,
-            x2: from.x + d.dx * kStub / length, y2: from.y + d.dy * kStub / length,
-            'data-place': place.id, 'data-exit': exit.key,
-          }, links);
+            class: 'map-open',
+            x1: from.x,
+            y1: from.y,
+            x2: from.x + d.dx * kStub / length,
+            y2: from.y + d.dy * kStub / length,
+            'data-place': place.id,
+            'data-exit': exit.key,
+          },
+              links);
         }
       }
     }
     for (const place of summary) {
       const c = centre(place);
       const name = placeName(place);
-      const group = svg('g', {
-        class: place.current ? 'map-place map-current' : 'map-place', role: 'img',
-        'aria-label': place.current ? `${name}: you are here` : name,
-        'data-place': place.id,
-      }, places);
-      svg('rect', {x: c.x - kBoxWidth / 2, y: c.y - kBoxHeight / 2, width: kBoxWidth,
-                   height: kBoxHeight, rx: 5}, group);
+      const group =
+          svg('g', {
+            class: place.current ? 'map-place map-current' : 'map-place',
+            role: 'img',
+            'aria-label': place.current ? `${name}: you are here` : name,
+            'data-place': place.id,
+          },
+              places);
+      svg('rect', {
+        x: c.x - kBoxWidth / 2,
+        y: c.y - kBoxHeight / 2,
+        width: kBoxWidth,
+        height: kBoxHeight,
+        rx: 5
+      },
+          group);
       const rows = shortLabel(place.text);
       if (place.number !== null) rows.unshift(`${place.number}`);
       const text = svg('text', {x: c.x, y: c.y - (rows.length - 1) * 7 + 4}, group);
@@ -338,8 +385,12 @@ class MapView {
         span.textContent = row;
       }
     }
-    this.bounds = summary.length === 0 ? {left: 0, top: 0, right: 0, bottom: 0} :
-      {left: left - kMargin, top: top - kMargin, right: right + kMargin, bottom: bottom + kMargin};
+    this.bounds = summary.length === 0 ? {left: 0, top: 0, right: 0, bottom: 0} : {
+      left: left - kMargin,
+      top: top - kMargin,
+      right: right + kMargin,
+      bottom: bottom + kMargin
+    };
   }
 
   // A way the player went, from the side of `from` it left by to the side of `to` it came in
@@ -369,15 +420,14 @@ class MapView {
     const a = side(from, key);
     const adjacent = to.x - from.x === d.dx && to.y - from.y === d.dy;
     const b = adjacent || twoWay ? side(to, back) : this.nearestSide(to, a);
-    const bend = adjacent ? 0 : 40;
-    const length = Math.hypot(d.dx, d.dy);
-    const path = `M ${a.x} ${a.y} C ${a.x + d.dx * bend / length} ${a.y + d.dy * bend / length} ` +
-        `${b.x - d.dx * bend / length} ${b.y - d.dy * bend / length} ${b.x} ${b.y}`;
+    const path =
+        adjacent ? `M ${a.x} ${a.y} L ${b.x} ${b.y}` : route(a, d, b, kDirections[b.key ?? back]);
     const line = svg('path', {class: 'map-link', d: path, 'data-ways': ways.join(' ')}, parent);
     if (key === 'u' || key === 'd') {
       line.classList.add('map-stair');
-      const label = svg('text', {class: 'map-stair-label', x: (a.x + b.x) / 2 + 4,
-                                 y: (a.y + b.y) / 2 - 4}, parent);
+      const label =
+          svg('text', {class: 'map-stair-label', x: (a.x + b.x) / 2 + 4, y: (a.y + b.y) / 2 - 4},
+              parent);
       label.textContent = key === 'u' ? 'up' : 'down';
     }
   }
@@ -387,7 +437,7 @@ class MapView {
     for (const key of ['n', 's', 'w', 'e']) {
       const s = side(place, key);
       const distance = Math.hypot(s.x - point.x, s.y - point.y);
-      if (best === null || distance < best.distance) best = {...s, distance};
+      if (best === null || distance < best.distance) best = {...s, distance, key};
     }
     return best;
   }
@@ -422,8 +472,9 @@ class MapView {
     if (width === 0 || height === 0) return;
     const b = this.bounds;
     if (this.auto) {
-      this.scale = Math.max(kMinScale, Math.min(kMaxScale, width / (b.right - b.left || 1),
-                                                height / (b.bottom - b.top || 1)));
+      this.scale = Math.max(
+          kMinScale,
+          Math.min(kMaxScale, width / (b.right - b.left || 1), height / (b.bottom - b.top || 1)));
       this.tx = width / 2 - this.scale * (b.left + b.right) / 2;
       this.ty = height / 2 - this.scale * (b.top + b.bottom) / 2;
     } else {
@@ -474,7 +525,8 @@ class MapView {
       return {x: event.clientX - box.left, y: event.clientY - box.top};
     };
     area.addEventListener('keydown', (event) => {
-      const steps = {ArrowLeft: [40, 0], ArrowRight: [-40, 0], ArrowUp: [0, 40], ArrowDown: [0, -40]};
+      const steps =
+          {ArrowLeft: [40, 0], ArrowRight: [-40, 0], ArrowUp: [0, 40], ArrowDown: [0, -40]};
       if (steps[event.key] !== undefined) {
         this.pan(...steps[event.key]);
       } else if (event.key === '+' || event.key === '=') {
@@ -505,8 +557,8 @@ class MapView {
         this.pan(now.x - last.x, now.y - last.y);
       } else {
         // Two fingers: the zoom follows their distance, about the point between them.
-        const [other] = [...this.pointers].filter(([id]) => id !== event.pointerId)
-            .map(([, p]) => p);
+        const [other] =
+            [...this.pointers].filter(([id]) => id !== event.pointerId).map(([, p]) => p);
         const before = Math.hypot(last.x - other.x, last.y - other.y);
         const after = Math.hypot(now.x - other.x, now.y - other.y);
         if (before > 0) this.zoom(after / before, (now.x + other.x) / 2, (now.y + other.y) / 2);
@@ -531,9 +583,11 @@ class MapPanel {
     // As the page's styles place it.
     const wide = window.matchMedia('(min-width: 1200px)');
     const coarse = window.matchMedia('(pointer: coarse)');
-    this.beside = {get matches() {
-      return wide.matches && !coarse.matches;
-    }};
+    this.beside = {
+      get matches() {
+        return wide.matches && !coarse.matches;
+      }
+    };
     for (const query of [wide, coarse]) query.addEventListener('change', () => this.changed());
     this.returnFocus = null;
     for (const toggle of toggles) {
@@ -590,12 +644,14 @@ class MapPanel {
 // the game or gives it back. Returns {model, view, panel, answered()}.
 export function startMap(term, {onLayout = () => {}} = {}) {
   const model = new MapModel();
-  const view = new MapView({
-    panel: document.getElementById('map'),
-    drawing: document.getElementById('map-drawing'),
-    list: document.getElementById('map-list'),
-    count: document.getElementById('map-count'),
-  }, model);
+  const view = new MapView(
+      {
+        panel: document.getElementById('map'),
+        drawing: document.getElementById('map-drawing'),
+        list: document.getElementById('map-list'),
+        count: document.getElementById('map-count'),
+      },
+      model);
   // The row the cursor has just left, with the rows it wrapped from.
   term.onLineFeed(() => {
     const buffer = term.buffer.active;
@@ -618,11 +674,12 @@ export function startMap(term, {onLayout = () => {}} = {}) {
     button.addEventListener('click', () => actions[button.dataset.map]());
   }
   let wasOpen = null;
-  const panel = new MapPanel(document.getElementById('frame'), document.getElementById('map'),
-                             [...document.querySelectorAll('.map-toggle')], (open) => {
-                               if (open) view.update();
-                               if (wasOpen !== null && open !== wasOpen) onLayout();
-                               wasOpen = open;
-                             });
+  const panel = new MapPanel(
+      document.getElementById('frame'), document.getElementById('map'),
+      [...document.querySelectorAll('.map-toggle')], (open) => {
+        if (open) view.update();
+        if (wasOpen !== null && open !== wasOpen) onLayout();
+        wasOpen = open;
+      });
   return {model, view, panel, answered: () => view.update()};
 }

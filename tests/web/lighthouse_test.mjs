@@ -16,23 +16,27 @@ import {promisify} from 'node:util';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const siteDir = path.resolve(process.env.MARROWEN_SITE ?? path.join(root, 'build-web/web'));
-const artefacts = path.resolve(process.env.MARROWEN_ARTEFACTS ??
-                               path.join(root, 'build-web/browser-test'), 'lighthouse');
+const artefacts = path.resolve(
+    process.env.MARROWEN_ARTEFACTS ?? path.join(root, 'build-web/browser-test'), 'lighthouse');
 const lighthouse = path.join(root, 'web/node_modules/.bin/lighthouse');
 const chromium = process.env.MARROWEN_CHROMIUM ?? '/usr/bin/chromium';
 const kGuides = ['README.md', 'docs/BROWSER.md'];
 
 // The categories that must score 100, and what each preset may fail of them.
 const kCategories = ['accessibility', 'best-practices', 'seo'];
-const kAllowed = {mobile: ['font-size'], desktop: []};
+const kAllowed = {
+  mobile: ['font-size'],
+  desktop: []
+};
 const kMaxLayoutShift = 0.05;
 
 // The guide's command that serves the built site: the first indented line that names
 // build-web/web and is not the build's, with the address the guide opens after it.
 export function serverCommand(guide) {
   const lines = guide.split('\n');
-  const at = lines.findIndex((line) => /^ {4}\S/.test(line) && line.includes('build-web/web') &&
-      !/\b(cmake|emcmake)\b/.test(line));
+  const at = lines.findIndex(
+      (line) => /^ {4}\S/.test(line) && line.includes('build-web/web') &&
+          !/\b(cmake|emcmake)\b/.test(line));
   if (at < 0) return null;
   const port = /http:\/\/(?:127\.0\.0\.1|localhost):(\d+)\//.exec(lines.slice(at).join('\n'));
   return {command: lines[at].trim(), port: port === null ? null : port[1]};
@@ -68,16 +72,17 @@ async function answers(url, timeoutMs) {
 function findings(report) {
   const failed = {};
   for (const name of kCategories) {
-    failed[name] = report.categories[name].auditRefs
-        .filter((ref) => ref.weight > 0)
-        .map((ref) => report.audits[ref.id])
-        .filter((audit) => audit.score !== null && audit.score < 1)
-        .map((audit) => audit.id);
+    failed[name] = report.categories[name]
+                       .auditRefs.filter((ref) => ref.weight > 0)
+                       .map((ref) => report.audits[ref.id])
+                       .filter((audit) => audit.score !== null && audit.score < 1)
+                       .map((audit) => audit.id);
   }
   const value = (id) => report.audits[id].numericValue;
   return {
-    scores: Object.fromEntries(Object.entries(report.categories)
-        .map(([name, category]) => [name, Math.round(category.score * 100)])),
+    scores: Object.fromEntries(
+        Object.entries(report.categories)
+            .map(([name, category]) => [name, Math.round(category.score * 100)])),
     failed,
     figures: {
       firstContentfulPaintMs: Math.round(value('first-contentful-paint')),
@@ -97,19 +102,22 @@ describe('Lighthouse on the site as the guide serves it', () => {
 
   before(async () => {
     mkdirSync(artefacts, {recursive: true});
-    const found = kGuides.map((guide) => {
-      try {
-        return serverCommand(readFileSync(path.join(root, guide), 'utf8'));
-      } catch {
-        return null;
-      }
-    }).find((command) => command !== null);
+    const found = kGuides
+                      .map((guide) => {
+                        try {
+                          return serverCommand(readFileSync(path.join(root, guide), 'utf8'));
+                        } catch {
+                          return null;
+                        }
+                      })
+                      .find((command) => command !== null);
     assert.ok(found?.port, `no command that serves build-web/web in ${kGuides.join(' or ')}`);
     const port = await freePort();
     // The guide's command, on the site under test and at a port of its own.
     const command = found.command.replaceAll('build-web/web', `'${siteDir}'`)
-        .replaceAll(found.port, String(port));
-    server = spawn('sh', ['-c', `exec ${command}`], {cwd: root, stdio: ['ignore', 'ignore', 'pipe']});
+                        .replaceAll(found.port, String(port));
+    server =
+        spawn('sh', ['-c', `exec ${command}`], {cwd: root, stdio: ['ignore', 'ignore', 'pipe']});
     let errors = '';
     server.stderr.on('data', (data) => {
       errors += data;
@@ -127,25 +135,36 @@ describe('Lighthouse on the site as the guide serves it', () => {
   });
 
   for (const preset of ['mobile', 'desktop']) {
-    test(`${preset}: accessibility, best practices and SEO at 100, and no layout shift`, async () => {
-      const output = path.join(artefacts, `${preset}.json`);
-      const flags = ['--headless=new', '--disable-gpu', '--no-first-run',
-                     '--disable-background-networking', '--disable-component-update',
-                     '--disable-sync'];
-      if (process.getuid?.() === 0) flags.push('--no-sandbox');
-      await promisify(execFile)(lighthouse, [
-        url, '--quiet', '--output=json', `--output-path=${output}`,
-        '--only-categories=performance,accessibility,best-practices,seo',
-        `--chrome-flags=${flags.join(' ')}`, ...(preset === 'desktop' ? ['--preset=desktop'] : []),
-      ], {env: {...process.env, CHROME_PATH: chromium}, maxBuffer: 1 << 26});
-      const found = findings(JSON.parse(readFileSync(output, 'utf8')));
-      results[preset] = found;
-      for (const name of kCategories) {
-        const failed = found.failed[name].filter((id) => !kAllowed[preset].includes(id));
-        assert.deepEqual(failed, [], `${preset} ${name}: ${found.scores[name]}`);
-      }
-      assert.ok(found.figures.cumulativeLayoutShift < kMaxLayoutShift,
-                `${preset}: layout shift ${found.figures.cumulativeLayoutShift}`);
-    });
+    test(
+        `${preset}: accessibility, best practices and SEO at 100, and no layout shift`,
+        async () => {
+          const output = path.join(artefacts, `${preset}.json`);
+          const flags = [
+            '--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+            '--disable-component-update', '--disable-sync'
+          ];
+          if (process.getuid?.() === 0) flags.push('--no-sandbox');
+          await promisify(execFile)(
+              lighthouse,
+              [
+                url,
+                '--quiet',
+                '--output=json',
+                `--output-path=${output}`,
+                '--only-categories=performance,accessibility,best-practices,seo',
+                `--chrome-flags=${flags.join(' ')}`,
+                ...(preset === 'desktop' ? ['--preset=desktop'] : []),
+              ],
+              {env: {...process.env, CHROME_PATH: chromium}, maxBuffer: 1 << 26});
+          const found = findings(JSON.parse(readFileSync(output, 'utf8')));
+          results[preset] = found;
+          for (const name of kCategories) {
+            const failed = found.failed[name].filter((id) => !kAllowed[preset].includes(id));
+            assert.deepEqual(failed, [], `${preset} ${name}: ${found.scores[name]}`);
+          }
+          assert.ok(
+              found.figures.cumulativeLayoutShift < kMaxLayoutShift,
+              `${preset}: layout shift ${found.figures.cumulativeLayoutShift}`);
+        });
   }
 });
