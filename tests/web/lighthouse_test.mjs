@@ -9,7 +9,6 @@
 import assert from 'node:assert/strict';
 import {execFile, spawn} from 'node:child_process';
 import {mkdirSync, readFileSync, writeFileSync} from 'node:fs';
-import {createServer} from 'node:net';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {promisify} from 'node:util';
@@ -31,26 +30,12 @@ const kAllowed = {
 const kMaxLayoutShift = 0.05;
 
 // The guide's command that serves the built site: the first indented line that names
-// build-web/web and is not the build's, with the address the guide opens after it.
+// build-web/web and is not the build's.
 export function serverCommand(guide) {
-  const lines = guide.split('\n');
-  const at = lines.findIndex(
-      (line) => /^ {4}\S/.test(line) && line.includes('build-web/web') &&
-          !/\b(cmake|emcmake)\b/.test(line));
-  if (at < 0) return null;
-  const port = /http:\/\/(?:127\.0\.0\.1|localhost):(\d+)\//.exec(lines.slice(at).join('\n'));
-  return {command: lines[at].trim(), port: port === null ? null : port[1]};
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = createServer();
-    probe.on('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const {port} = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
+  const line = guide.split('\n').find(
+      (text) => /^ {4}\S/.test(text) && text.includes('build-web/web') &&
+          !/\b(cmake|emcmake)\b/.test(text));
+  return line?.trim() ?? null;
 }
 
 async function answers(url, timeoutMs) {
@@ -111,19 +96,25 @@ describe('Lighthouse on the site as the guide serves it', () => {
                         }
                       })
                       .find((command) => command !== null);
-    assert.ok(found?.port, `no command that serves build-web/web in ${kGuides.join(' or ')}`);
-    const port = await freePort();
-    // The guide's command, on the site under test and at a port of its own.
-    const command = found.command.replaceAll('build-web/web', `'${siteDir}'`)
-                        .replaceAll(found.port, String(port));
-    server =
-        spawn('sh', ['-c', `exec ${command}`], {cwd: root, stdio: ['ignore', 'ignore', 'pipe']});
-    let errors = '';
-    server.stderr.on('data', (data) => {
-      errors += data;
+    assert.ok(found, `no command that serves build-web/web in ${kGuides.join(' or ')}`);
+    // The guide's command, on the site under test, at a free port (its --port 0), at the
+    // address it prints once it listens.
+    const command = `${found.replaceAll('build-web/web', `'${siteDir}'`)} --port 0 --quiet`;
+    server = spawn('sh', ['-c', `exec ${command}`], {cwd: root, stdio: ['ignore', 'pipe', 'pipe']});
+    let said = '';
+    const listening = new Promise((resolve) => {
+      const read = (data) => {
+        said += data;
+        const address = /http:\/\/127\.0\.0\.1:\d+\//.exec(said);
+        if (address !== null) resolve(address[0]);
+      };
+      server.stdout.on('data', read);
+      server.stderr.on('data', read);
+      server.on('exit', () => resolve(null));
     });
-    url = `http://127.0.0.1:${port}/`;
-    assert.ok(await answers(url, 20000), `${command} does not answer at ${url}: ${errors}`);
+    url = await Promise.race(
+        [listening, new Promise((resolve) => setTimeout(() => resolve(null), 20000))]);
+    assert.ok(url !== null && (await answers(url, 20000)), `${command}: ${said}`);
   });
 
   after(() => {
