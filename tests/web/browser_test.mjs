@@ -26,8 +26,8 @@ const siteDir = path.resolve(process.env.MARROWEN_SITE ?? path.join(root, 'build
 const artefacts =
     path.resolve(process.env.MARROWEN_ARTEFACTS ?? path.join(root, 'build-web/browser-test'));
 
-// What a first visit may download, gzip-compressed.
-const kFirstVisitBytes = 260 * 1000;
+// What a first visit may download, gzip-compressed, the map's drawing included.
+const kFirstVisitBytes = 300 * 1000;
 
 // A game with a fight that is won ("Got him!" blinks), a lower-case line (CAPS LOCK blinks), the
 // information commands and the end screens; the last three lines answer the end's RETURNs.
