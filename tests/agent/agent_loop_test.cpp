@@ -164,6 +164,23 @@ TEST(AgentLoop, RefusesEveryLineThatIsNotOneJsonObject) {
   }
 }
 
+// Every reset answers what the first one does: after a game left at its prompt, after a restore.
+TEST(AgentLoop, EveryResetAnswersWhatTheFirstDoes) {
+  const std::string reset = R"({"op":"reset","seed":6,"name":"Ann"})";
+  const std::vector<std::string> got =
+      answer_lines(reset + "\n" + R"({"op":"step","action":"N"})" + "\n" + reset + "\n" +
+                   R"({"op":"snapshot"})" + "\n" + reset + "\n");
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_TRUE(got[2] == got[0]);
+  const size_t from = got[3].find(":\"") + 2;
+  const std::string snapshot = got[3].substr(from, got[3].size() - from - 2);
+  const std::vector<std::string> after_restore = answer_lines(
+      reset + "\n" + R"({"op":"restore","snapshot":")" + snapshot + "\"}\n" + reset + "\n");
+  ASSERT_EQ(after_restore.size(), 3u);
+  EXPECT_EQ(after_restore[1].rfind("{\"observation\":\"\"", 0), 0u) << after_restore[1];
+  EXPECT_TRUE(after_restore[2] == got[0]);
+}
+
 // The request limit is exact: 1,048,576 bytes read, the line end (LF or CR LF) not counted.
 TEST(AgentLoop, ReadsRequestsUpToTheLimitExactly) {
   const std::string reset = R"({"op":"reset","seed":1})";
