@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "agent/checksum.h"
 #include "combat/turn_start.h"
@@ -97,6 +102,16 @@ void each_field_of_room(Fields& f, RoomFields& room) {
   f.number(room.feature, kFeature, "a room's feature");
 }
 
+// The rooms' fields, room by room; a visitor that can take them all at once (the writer) does.
+template <class Fields, class Rooms>
+void each_room(Fields& f, Rooms& rooms) {
+  if constexpr (requires { f.all_rooms(rooms); }) {
+    f.all_rooms(rooms);
+  } else {
+    for (auto& room : rooms) each_field_of_room(f, room);
+  }
+}
+
 template <class Fields, class Play>
 void each_text_field(Fields& f, Play& play) {
   f.name(play.player_name);
@@ -107,7 +122,7 @@ void each_text_field(Fields& f, Play& play) {
 template <class Fields, class Play, class Record, class Words>
 void each_field(Fields& f, Play& play, Record& record, Words& words) {
   each_player_field(f, play, record, words);
-  for (auto& room : play.rooms) each_field_of_room(f, room);
+  each_room(f, play.rooms);
   each_text_field(f, play);
 }
 
@@ -134,7 +149,17 @@ T get_le(const char* p) {
   return v;
 }
 uint32_t get_u32(const char* p) { return get_le<uint32_t>(p); }
-float bits_float(uint32_t bits) { return std::bit_cast<float>(bits); }
+// Through memcpy: the browser build's library has no std::bit_cast.
+float bits_float(uint32_t bits) {
+  float f = 0;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+uint32_t float_bits(float f) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
 
 // The bytes of the fixed fields, and of the texts' lengths.
 struct Counter {
@@ -165,6 +190,26 @@ size_t fixed_bytes() {
   return bytes;
 }
 
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#define MARROWEN_ROOMS_BY_AVX512 1
+// The last three floats of each of `count` Rooms (a multiple of 4) from `rooms` to `p`, four
+// rooms (two 64-byte loads) a step.
+__attribute__((target("avx512f"))) void copy_room_tails_avx512(char* p, const char* rooms,
+                                                               size_t count) {
+  const __m512i tails = _mm512_setr_epi32(5, 6, 7, 13, 14, 15, 21, 22, 23, 29, 30, 31, 0, 0, 0, 0);
+  for (size_t r = 0; r < count; r += 4, rooms += 4 * sizeof(Room), p += 48) {
+    const __m512i a = _mm512_loadu_si512(rooms);
+    const __m512i b = _mm512_loadu_si512(rooms + 64);
+    _mm512_mask_storeu_epi32(p, 0x0fff, _mm512_permutex2var_epi32(a, tails, b));
+  }
+}
+
+bool has_avx512() {
+  static const bool has = __builtin_cpu_supports("avx512f");
+  return has;
+}
+#endif
+
 struct Writer {
   char* p;
   void number(float f, const Range&, const char*) { put(f); }
@@ -184,8 +229,35 @@ struct Writer {
     p += 4 + s.size();
   }
   void put(float f) {
-    put_le(p, std::bit_cast<uint32_t>(f));
+    put_le(p, float_bits(f));
     p += 4;
+  }
+  // The rooms' fields as each_field_of_room lists them, which are the last three floats of a
+  // Room: where floats are stored little-endian, copied as they lie, with a 16-byte copy for
+  // each room but the last (its four bytes too many are the next room's first exit, which the
+  // next copy writes over).
+  void all_rooms(const std::array<Room, kRoomCount + 1>& rooms) {
+    static_assert(offsetof(Room, object) == offsetof(Room, monster) + 4 &&
+                  offsetof(Room, feature) == offsetof(Room, monster) + 8 &&
+                  sizeof(Room) == offsetof(Room, feature) + 4);
+    static_assert(sizeof(Room) == 32 && offsetof(Room, monster) == 20 && (kRoomCount + 1) % 4 == 0);
+#ifdef MARROWEN_ROOMS_BY_AVX512
+    if (has_avx512()) {
+      copy_room_tails_avx512(p, reinterpret_cast<const char*>(rooms.data()), rooms.size());
+      p += 12 * rooms.size();
+      return;
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+      const char* from = reinterpret_cast<const char*>(rooms.data()) + offsetof(Room, monster);
+      for (size_t r = 0; r + 1 < rooms.size(); ++r, from += sizeof(Room), p += 12) {
+        std::memcpy(p, from, 16);
+      }
+      std::memcpy(p, from, 12);
+      p += 12;
+    } else {
+      for (const Room& room : rooms) each_field_of_room(*this, room);
+    }
   }
 };
 
@@ -333,6 +405,19 @@ struct Checker {
     p += 4 + size;
     return s;
   }
+  // The rooms through a copy of the checker whose reading place and verdict stay in registers:
+  // the members of this one are in memory, and the loop over 348 fields would wait on them.
+  template <class Rooms>
+  void all_rooms(Rooms& rooms) {
+    if constexpr (describe) {
+      for (auto& room : rooms) each_field_of_room(*this, room);
+    } else {
+      Checker local{p, true, 0, {}};
+      for (auto& room : rooms) each_field_of_room(local, room);
+      p = local.p;
+      ok &= local.ok;
+    }
+  }
   [[gnu::cold]] void note(const char* what, const std::string& why) {
     if (fault.empty()) fault = std::string(what) + " " + why;
   }
@@ -342,9 +427,9 @@ struct Checker {
 // count (the two fields written as words) and the texts, which are put in by put_key_text.
 struct KeyWords {
   uint32_t* p;
-  void number(float f, const Range&, const char*) { *p++ = std::bit_cast<uint32_t>(f); }
-  void row(float f, int, const char*) { *p++ = std::bit_cast<uint32_t>(f); }
-  void either(float f, int, int, const char*) { *p++ = std::bit_cast<uint32_t>(f); }
+  void number(float f, const Range&, const char*) { *p++ = float_bits(f); }
+  void row(float f, int, const char*) { *p++ = float_bits(f); }
+  void either(float f, int, int, const char*) { *p++ = float_bits(f); }
   template <class T>
   void choice(T v, unsigned, const char*) {
     *p++ = static_cast<uint32_t>(v);
