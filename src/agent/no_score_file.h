@@ -11,9 +11,11 @@ class NoScoreFile : public ScoreFileSystem {
  public:
   std::string resolve_link(const std::string& path) override { return path; }
   ReadResult read_file(const std::string&, const ByteTaker&) override { return {}; }
-  LockResult lock(const std::string&, double) override { return {LockStatus::kHeld, 1, {}}; }
-  bool still_names(LockId, const std::string&) override { return true; }
-  void unlock(LockId) override {}
+  LockResult lock(const std::string&, double) override {
+    return {LockStatus::kHeld, std::make_unique<Lock>(), {}};
+  }
+  bool still_names(const Lock&, const std::string&) override { return true; }
+  void unlock(std::unique_ptr<Lock>) override {}
   Failure write_temporary(const std::string&, std::string_view, std::string* temporary) override {
     *temporary = "(none)";
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "console/numbers.h"
 
@@ -63,15 +64,14 @@ std::optional<std::string> read_lines(ScoreFileSystem& files, const std::string&
   const ScoreFileSystem::ReadResult file =
       files.read_file(path, [&splitter](std::string_view piece) { return splitter.take(piece); });
   *found = file.status != ScoreFileSystem::ReadStatus::kMissing;
+  if (file.failure) return path + " cannot be read: " + *file.failure;
   switch (file.status) {
-    case ScoreFileSystem::ReadStatus::kRead:
+    case ScoreFileSystem::ReadStatus::kFile:
       break;
     case ScoreFileSystem::ReadStatus::kMissing:
       return std::nullopt;  // no file yet: every line is empty
     case ScoreFileSystem::ReadStatus::kNotRegularFile:
       return path + " cannot be read: it is not a regular file";
-    case ScoreFileSystem::ReadStatus::kFailed:
-      return path + " cannot be read: " + file.reason;
   }
   if (splitter.too_long()) return path + " cannot be read: it is too long to be a score table";
   return std::nullopt;
@@ -152,20 +152,14 @@ std::optional<std::string> journal_table(std::string_view record) {
 std::optional<std::string> finish_left_journal(ScoreFileSystem& files, const std::string& path) {
   const ScoreFileSystem::Journal journal =
       files.read_journal(path, kMaxScoreFileBytes + kJournalMark.size() + 64);
-  switch (journal.status) {
-    case ScoreFileSystem::JournalStatus::kNone:
-      return std::nullopt;
-    case ScoreFileSystem::JournalStatus::kFailed:
-      return "the journal of " + path + " cannot be read: " + journal.reason;
-    case ScoreFileSystem::JournalStatus::kFound:
-      break;
-  }
+  if (journal.failure) return "the journal of " + path + " cannot be read: " + *journal.failure;
+  if (journal.status == ScoreFileSystem::JournalStatus::kNone) return std::nullopt;
   // Complete: the game that wrote it may have been killed while copying it in, so it is copied
   // in again. Incomplete: that game was killed before the table was touched.
   if (const std::optional<std::string> table = journal_table(journal.bytes)) {
     const bool table_there = files.read_file(path, [](std::string_view) { return false; }).status !=
                              ScoreFileSystem::ReadStatus::kMissing;
-    ScoreFileSystem::Failure failure;
+    Failure failure;
     if (table_there) {
       failure = files.rewrite(path, *table);
     } else {
@@ -177,7 +171,7 @@ std::optional<std::string> finish_left_journal(ScoreFileSystem& files, const std
     }
     if (failure) return "cannot finish the update of " + path + ": " + *failure;
   }
-  if (const ScoreFileSystem::Failure failure = files.remove_journal(path)) {
+  if (const Failure failure = files.remove_journal(path)) {
     return "cannot remove the journal of " + path + ": " + *failure;
   }
   return std::nullopt;
@@ -186,11 +180,11 @@ std::optional<std::string> finish_left_journal(ScoreFileSystem& files, const std
 std::optional<std::string> rewrite_score_file(ScoreFileSystem& files, const std::string& path,
                                               const HighScoreTable& table) {
   const std::string text = score_file_text(table);
-  if (const ScoreFileSystem::Failure failure = files.write_journal(path, journal_record(text))) {
+  if (const Failure failure = files.write_journal(path, journal_record(text))) {
     return "cannot write " + path + ": " + *failure;
   }
   // From here on the journal is whole: should the copy fail half-way, the next game finishes it.
-  if (const ScoreFileSystem::Failure failure = files.rewrite(path, text)) {
+  if (const Failure failure = files.rewrite(path, text)) {
     return "cannot write " + path + ": " + *failure;
   }
   // The table is whole and new; a journal that stays is the same table, applied again harmlessly.
@@ -276,8 +270,7 @@ std::optional<std::string> write_score_file(ScoreFileSystem& files, const std::s
                                             const HighScoreTable& table) {
   const std::string target = files.resolve_link(path);
   std::string temporary;
-  ScoreFileSystem::Failure failure =
-      files.write_temporary(target, score_file_text(table), &temporary);
+  Failure failure = files.write_temporary(target, score_file_text(table), &temporary);
   if (failure) {
     failure = "cannot write " + target + ": " + *failure;
   } else if ((failure = files.replace(temporary, target))) {
@@ -306,10 +299,14 @@ ScoreFileLock::ScoreFileLock(ScoreFileSystem& files, const std::string& target,
   bool said = false;
   for (int round = 0; round < kRounds; ++round) {
     ScoreFileSystem::LockResult lock = files_.lock(target, kQuietLockWaitSeconds);
-    if (lock.status == Status::kBusy) {
+    if (lock.status == Status::kBusy && !lock.failure) {
       if (!said && say_waiting) say_waiting();
       said = true;
       lock = files_.lock(target, kLockWaitSeconds - kQuietLockWaitSeconds);
+    }
+    if (lock.failure) {
+      failure_ = "cannot lock " + target + ": " + *lock.failure;
+      return;
     }
     switch (lock.status) {
       case Status::kHeld:
@@ -321,22 +318,18 @@ ScoreFileLock::ScoreFileLock(ScoreFileSystem& files, const std::string& target,
       case Status::kStopped:
         failure_ = "cannot lock " + target + ": the game was ended while another program held it";
         return;
-      case Status::kFailed:
-        failure_ = "cannot lock " + target + ": " + lock.reason;
-        return;
     }
-    lock_ = lock.lock;
-    if (files_.still_names(lock_, target)) {
-      held_ = true;
+    if (files_.still_names(*lock.lock, target)) {
+      lock_ = std::move(lock.lock);
       return;
     }
-    files_.unlock(lock_);
+    files_.unlock(std::move(lock.lock));
   }
   failure_ = "cannot lock " + target + ": it keeps being replaced";
 }
 
 ScoreFileLock::~ScoreFileLock() {
-  if (held_) files_.unlock(lock_);
+  if (lock_ != nullptr) files_.unlock(std::move(lock_));
 }
 
 }  // namespace marrowen

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -119,14 +120,13 @@ class ScoreFileLock {
   ScoreFileLock(const ScoreFileLock&) = delete;
   ScoreFileLock& operator=(const ScoreFileLock&) = delete;
 
-  bool held() const { return held_; }
+  bool held() const { return lock_ != nullptr; }
   // Why the lock could not be taken (empty while held).
   const std::string& failure() const { return failure_; }
 
  private:
   ScoreFileSystem& files_;
-  ScoreFileSystem::LockId lock_ = 0;
-  bool held_ = false;
+  std::unique_ptr<ScoreFileSystem::Lock> lock_;  // while held
   std::string failure_;
 };
 

@@ -9,11 +9,12 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/failure.h"
 
 namespace marrowen {
 
@@ -21,21 +22,21 @@ class ScoreFileSystem {
  public:
   virtual ~ScoreFileSystem() = default;
 
-  // Why a call failed, or nothing when it did what it says.
-  using Failure = std::optional<std::string>;
-
-  // A lock held by this game; what the number stands for is the implementation's own.
-  using LockId = std::intptr_t;
+  // A lock that lock() took, until unlock() gives it back: each implementation keeps in its own
+  // kind of lock what it needs (a descriptor, a mutex's handle).
+  class Lock {
+   public:
+    virtual ~Lock() = default;
+  };
 
   enum class ReadStatus {
-    kRead,            // the bytes were handed over
     kMissing,         // there is no file of that name
-    kNotRegularFile,  // a FIFO, a device or a socket of that name: it was not read
-    kFailed,          // there is a file, but it could not be read (a directory among them)
+    kFile,            // a file: its bytes were handed over, unless `failure` says why not
+    kNotRegularFile,  // a directory, a FIFO, a device or a socket of that name: it was not read
   };
   struct ReadResult {
     ReadStatus status = ReadStatus::kMissing;
-    std::string reason;  // for kFailed
+    Failure failure;  // something is there, but it could not be read
   };
   // Takes the next piece of a file; returns false when it wants no more.
   using ByteTaker = std::function<bool(std::string_view)>;
@@ -44,12 +45,11 @@ class ScoreFileSystem {
     kHeld,     // `lock` holds it
     kBusy,     // someone else still held it when the time was up
     kStopped,  // the program was asked to end (a signal) while it waited
-    kFailed,   // it cannot be taken at all: `reason` says why
   };
   struct LockResult {
-    LockStatus status = LockStatus::kFailed;
-    LockId lock = 0;
-    std::string reason;
+    LockStatus status = LockStatus::kBusy;
+    std::unique_ptr<Lock> lock;  // with kHeld
+    Failure failure;             // it cannot be taken at all (the status is not kHeld then)
   };
 
   // The file `path` stands for: a symbolic link is followed, through any chain of them, to the
@@ -70,9 +70,9 @@ class ScoreFileSystem {
 
   // Whether `path` still names what `lock` holds: the same file, or still no file where the
   // folder was locked. It does not when another game replaced the file while this one waited.
-  virtual bool still_names(LockId lock, const std::string& path) = 0;
+  virtual bool still_names(const Lock& lock, const std::string& path) = 0;
 
-  virtual void unlock(LockId lock) = 0;
+  virtual void unlock(std::unique_ptr<Lock> lock) = 0;
 
   // Writes `bytes` to a new file in the folder of `path`, with the permission bits of the file
   // at `path` (or, when there is none, those a new file gets), and makes it durable. Sets
@@ -95,14 +95,13 @@ class ScoreFileSystem {
   virtual bool keeps_in_place() const { return false; }
 
   enum class JournalStatus {
-    kNone,    // there is no journal
-    kFound,   // `bytes` holds its start, at most the `max_bytes` asked for and one byte more
-    kFailed,  // there is one, but it cannot be read: `reason` says why
+    kNone,   // there is no journal
+    kFound,  // `bytes` holds its start, at most the `max_bytes` asked for and one byte more
   };
   struct Journal {
     JournalStatus status = JournalStatus::kNone;
     std::string bytes;
-    std::string reason;
+    Failure failure;  // there is one (kFound), but it cannot be read
   };
   // The journal beside the table at `path`.
   virtual Journal read_journal(const std::string& /*path*/, size_t /*max_bytes*/) { return {}; }

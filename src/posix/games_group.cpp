@@ -79,19 +79,21 @@ class GamesGroupFiles : public ScoreFileSystem {
   }
   ReadResult read_file(const std::string& path, const ByteTaker& take) override {
     const GroupTaken group;
-    if (group.failure()) return {ReadStatus::kFailed, group.said()};
+    if (group.failure()) return {ReadStatus::kFile, group.said()};
     return files_->read_file(path, take);
   }
   LockResult lock(const std::string& path, double seconds) override {
     const GroupTaken group;
-    if (group.failure()) return {LockStatus::kFailed, 0, group.said()};
+    if (group.failure()) return {LockStatus::kBusy, nullptr, group.said()};
     return files_->lock(path, seconds);
   }
-  bool still_names(LockId lock, const std::string& path) override {
+  bool still_names(const Lock& lock, const std::string& path) override {
     const GroupTaken group;
     return !group.failure() && files_->still_names(lock, path);
   }
-  void unlock(LockId lock) override { files_->unlock(lock); }  // a close: no group needed
+  void unlock(std::unique_ptr<Lock> lock) override {
+    files_->unlock(std::move(lock));  // a close: no group needed
+  }
   Failure write_temporary(const std::string& path, std::string_view bytes,
                           std::string* temporary) override {
     const GroupTaken group;
@@ -110,7 +112,7 @@ class GamesGroupFiles : public ScoreFileSystem {
   bool keeps_in_place() const override { return files_->keeps_in_place(); }
   Journal read_journal(const std::string& path, size_t max_bytes) override {
     const GroupTaken group;
-    if (group.failure()) return {JournalStatus::kFailed, {}, group.said()};
+    if (group.failure()) return {JournalStatus::kFound, {}, group.said()};
     return files_->read_journal(path, max_bytes);
   }
   Failure write_journal(const std::string& path, std::string_view bytes) override {

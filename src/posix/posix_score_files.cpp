@@ -39,6 +39,17 @@ std::string folder_of(const std::string& path) {
 
 std::string base_name(const std::string& path) { return path.substr(folder_prefix(path).size()); }
 
+// The lock: a descriptor of the file (or of its folder) with flock's lock on it, which closing it
+// gives back. Only PosixScoreFiles makes them.
+class DescriptorLock : public ScoreFileSystem::Lock {
+ public:
+  explicit DescriptorLock(int descriptor) : fd(descriptor) {}
+  ~DescriptorLock() override { ::close(fd); }
+  DescriptorLock(const DescriptorLock&) = delete;
+  DescriptorLock& operator=(const DescriptorLock&) = delete;
+  const int fd;
+};
+
 // The signals that ask the program to end wait while a game holds the lock, so that an update
 // once begun is finished, whoever plays (a player or a program through --agent): the result
 // entered, nothing left beside the file. They come the moment the lock is given back. Held from
@@ -224,23 +235,23 @@ ScoreFileSystem::ReadResult PosixScoreFiles::read_file(const std::string& path,
   // Not blocking on open: a FIFO of that name must not hang the end of the game.
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | no_follow()));
   if (!fd.valid()) {
-    if (errno != ENOENT) result = {ReadStatus::kFailed, reason(errno)};
+    if (errno != ENOENT) result = {ReadStatus::kFile, reason(errno)};
     return result;
   }
   struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) return {ReadStatus::kFailed, reason(errno)};
-  if (S_ISDIR(status.st_mode)) return {ReadStatus::kFailed, reason(EISDIR)};
+  if (::fstat(fd.get(), &status) != 0) return {ReadStatus::kFile, reason(errno)};
+  if (S_ISDIR(status.st_mode)) return {ReadStatus::kNotRegularFile, reason(EISDIR)};
   if (!S_ISREG(status.st_mode)) return {ReadStatus::kNotRegularFile, {}};
   std::string piece(size_t{64} * 1024, '\0');
   for (;;) {
     const ssize_t n = ::read(fd.get(), piece.data(), piece.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return {ReadStatus::kFailed, reason(errno)};
+      return {ReadStatus::kFile, reason(errno)};
     }
     if (n == 0 || !take(std::string_view(piece.data(), static_cast<size_t>(n)))) break;
   }
-  return {ReadStatus::kRead, {}};
+  return {ReadStatus::kFile, {}};
 }
 
 ScoreFileSystem::LockResult PosixScoreFiles::lock(const std::string& path, double seconds) {
@@ -253,7 +264,7 @@ ScoreFileSystem::LockResult PosixScoreFiles::lock(const std::string& path, doubl
   if (fd < 0 && errno == ENOENT) {
     fd = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
-  if (fd < 0) return {LockStatus::kFailed, 0, reason(errno)};
+  if (fd < 0) return {LockStatus::kBusy, nullptr, reason(errno)};
   // Tried again and again rather than waited for in one call, so that the wait can be bounded
   // and a signal can end it; the naps grow, so that a long wait costs next to nothing.
   using Clock = std::chrono::steady_clock;
@@ -263,16 +274,18 @@ ScoreFileSystem::LockResult PosixScoreFiles::lock(const std::string& path, doubl
   std::chrono::microseconds nap(500);
   for (;;) {
     hold_ending_signals();
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {LockStatus::kHeld, fd, {}};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      return {LockStatus::kHeld, std::make_unique<DescriptorLock>(fd), {}};
+    }
     const int error = errno;
     let_ending_signals_come();  // a signal may end the wait
     if (error == EINTR) continue;
-    LockResult result{LockStatus::kFailed, 0, reason(error)};
+    LockResult result{LockStatus::kBusy, nullptr, reason(error)};
     if (error == EWOULDBLOCK) {
       if (asked_to_end_ && asked_to_end_()) {
-        result = {LockStatus::kStopped, 0, {}};
+        result = {LockStatus::kStopped, nullptr, {}};
       } else if (Clock::now() >= until) {
-        result = {LockStatus::kBusy, 0, {}};
+        result = {LockStatus::kBusy, nullptr, {}};
       } else {
         std::this_thread::sleep_for(nap);
         nap = std::min(nap * 2, std::chrono::microseconds(20000));
@@ -284,9 +297,9 @@ ScoreFileSystem::LockResult PosixScoreFiles::lock(const std::string& path, doubl
   }
 }
 
-bool PosixScoreFiles::still_names(LockId lock, const std::string& path) {
+bool PosixScoreFiles::still_names(const Lock& lock, const std::string& path) {
   struct stat held {};
-  if (::fstat(static_cast<int>(lock), &held) != 0) return false;
+  if (::fstat(static_cast<const DescriptorLock&>(lock).fd, &held) != 0) return false;
   struct stat named {};
   if ((in_place_ ? ::lstat(path.c_str(), &named) : ::stat(path.c_str(), &named)) != 0) {
     // The folder was locked because there was no file: right while there still is none.
@@ -295,14 +308,13 @@ bool PosixScoreFiles::still_names(LockId lock, const std::string& path) {
   return named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
-void PosixScoreFiles::unlock(LockId lock) {
-  ::close(static_cast<int>(lock));  // closing the descriptor gives the lock back
+void PosixScoreFiles::unlock(std::unique_ptr<Lock> lock) {
+  lock.reset();
   let_ending_signals_come();
 }
 
-ScoreFileSystem::Failure PosixScoreFiles::write_temporary(const std::string& path,
-                                                          std::string_view bytes,
-                                                          std::string* temporary) {
+Failure PosixScoreFiles::write_temporary(const std::string& path, std::string_view bytes,
+                                         std::string* temporary) {
   const Descriptor folder = open_folder(path);
   if (!folder.valid()) return reason(errno);
   const std::string file_name = base_name(path);
@@ -360,8 +372,7 @@ ScoreFileSystem::Failure PosixScoreFiles::write_temporary(const std::string& pat
   return std::nullopt;
 }
 
-ScoreFileSystem::Failure PosixScoreFiles::replace(const std::string& temporary,
-                                                  const std::string& path) {
+Failure PosixScoreFiles::replace(const std::string& temporary, const std::string& path) {
   const Descriptor folder = open_folder(path);
   if (!folder.valid()) return reason(errno);
   if (::renameat(folder.get(), base_name(temporary).c_str(), folder.get(),
@@ -381,24 +392,24 @@ void PosixScoreFiles::remove(const std::string& temporary) {
 
 ScoreFileSystem::Journal PosixScoreFiles::read_journal(const std::string& path, size_t max_bytes) {
   const Descriptor folder = open_folder(path);
-  if (!folder.valid()) return {JournalStatus::kFailed, {}, reason(errno)};
+  if (!folder.valid()) return {JournalStatus::kFound, {}, reason(errno)};
   const std::string name = journal_name(folder.get(), path);
   const Descriptor fd(
       ::openat(folder.get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
   if (!fd.valid()) {
     if (errno == ENOENT) return {};
-    return {JournalStatus::kFailed, {}, reason(errno)};
+    return {JournalStatus::kFound, {}, reason(errno)};
   }
   struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) return {JournalStatus::kFailed, {}, reason(errno)};
-  if (!S_ISREG(status.st_mode)) return {JournalStatus::kFailed, {}, "it is not a regular file"};
+  if (::fstat(fd.get(), &status) != 0) return {JournalStatus::kFound, {}, reason(errno)};
+  if (!S_ISREG(status.st_mode)) return {JournalStatus::kFound, {}, "it is not a regular file"};
   Journal journal{JournalStatus::kFound, {}, {}};
   std::string piece(size_t{64} * 1024, '\0');
   while (journal.bytes.size() <= max_bytes) {
     const ssize_t n = ::read(fd.get(), piece.data(), piece.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return {JournalStatus::kFailed, {}, reason(errno)};
+      return {JournalStatus::kFound, {}, reason(errno)};
     }
     if (n == 0) break;
     journal.bytes.append(piece.data(), static_cast<size_t>(n));
@@ -407,8 +418,7 @@ ScoreFileSystem::Journal PosixScoreFiles::read_journal(const std::string& path, 
   return journal;
 }
 
-ScoreFileSystem::Failure PosixScoreFiles::write_journal(const std::string& path,
-                                                        std::string_view bytes) {
+Failure PosixScoreFiles::write_journal(const std::string& path, std::string_view bytes) {
   const Descriptor folder = open_folder(path);
   if (!folder.valid()) return reason(errno);
   const std::string name = journal_name(folder.get(), path);
@@ -435,7 +445,7 @@ ScoreFileSystem::Failure PosixScoreFiles::write_journal(const std::string& path,
   return std::nullopt;
 }
 
-ScoreFileSystem::Failure PosixScoreFiles::rewrite(const std::string& path, std::string_view bytes) {
+Failure PosixScoreFiles::rewrite(const std::string& path, std::string_view bytes) {
   Descriptor fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
   if (!fd.valid()) return reason(errno);
   struct stat status {};
@@ -458,7 +468,7 @@ ScoreFileSystem::Failure PosixScoreFiles::rewrite(const std::string& path, std::
   return std::nullopt;
 }
 
-ScoreFileSystem::Failure PosixScoreFiles::remove_journal(const std::string& path) {
+Failure PosixScoreFiles::remove_journal(const std::string& path) {
   const Descriptor folder = open_folder(path);
   if (!folder.valid()) return reason(errno);
   if (::unlinkat(folder.get(), journal_name(folder.get(), path).c_str(), 0) != 0) {

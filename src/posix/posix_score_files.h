@@ -36,8 +36,8 @@ class PosixScoreFiles : public ScoreFileSystem {
   // closing it gives the lock back. While it is held SIGINT, SIGTERM, SIGHUP and SIGQUIT wait,
   // so that the update is finished before one of them ends the program.
   LockResult lock(const std::string& path, double seconds) override;
-  bool still_names(LockId lock, const std::string& path) override;
-  void unlock(LockId lock) override;
+  bool still_names(const Lock& lock, const std::string& path) override;
+  void unlock(std::unique_ptr<Lock> lock) override;
   Failure write_temporary(const std::string& path, std::string_view bytes,
                           std::string* temporary) override;
   Failure replace(const std::string& temporary, const std::string& path) override;

@@ -32,12 +32,12 @@ ScoreFileSystem::ReadResult WebScoreFiles::read_file(const std::string& path,
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     if (errno == ENOENT) return {};
-    return {ReadStatus::kFailed, reason(errno)};
+    return {ReadStatus::kFile, reason(errno)};
   }
-  if (S_ISDIR(status.st_mode)) return {ReadStatus::kFailed, reason(EISDIR)};
+  if (S_ISDIR(status.st_mode)) return {ReadStatus::kNotRegularFile, reason(EISDIR)};
   if (!S_ISREG(status.st_mode)) return {ReadStatus::kNotRegularFile, {}};
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return {ReadStatus::kFailed, reason(errno)};
+  if (file == nullptr) return {ReadStatus::kFile, reason(errno)};
   std::string piece(size_t{64} * 1024, '\0');
   bool failed = false;
   for (;;) {
@@ -46,24 +46,24 @@ ScoreFileSystem::ReadResult WebScoreFiles::read_file(const std::string& path,
     if (failed || read == 0 || !take(std::string_view(piece.data(), read))) break;
   }
   std::fclose(file);
-  if (failed) return {ReadStatus::kFailed, reason(EIO)};
-  return {ReadStatus::kRead, {}};
+  if (failed) return {ReadStatus::kFile, reason(EIO)};
+  return {ReadStatus::kFile, {}};
 }
 
 ScoreFileSystem::LockResult WebScoreFiles::lock(const std::string&, double) {
   if (!marrowen_lock_scores(storage_problem_ ? 0 : 1)) {
-    return {LockStatus::kFailed, 0, take_problem()};
+    return {LockStatus::kBusy, nullptr, take_problem()};
   }
-  return {LockStatus::kHeld, 1, {}};
+  // The page holds the one lock of its storage: there is nothing to keep here.
+  return {LockStatus::kHeld, std::make_unique<Lock>(), {}};
 }
 
-bool WebScoreFiles::still_names(LockId, const std::string&) { return true; }
+bool WebScoreFiles::still_names(const Lock&, const std::string&) { return true; }
 
-void WebScoreFiles::unlock(LockId) { marrowen_unlock_scores(); }
+void WebScoreFiles::unlock(std::unique_ptr<Lock>) { marrowen_unlock_scores(); }
 
-ScoreFileSystem::Failure WebScoreFiles::write_temporary(const std::string& path,
-                                                        std::string_view bytes,
-                                                        std::string* temporary) {
+Failure WebScoreFiles::write_temporary(const std::string& path, std::string_view bytes,
+                                       std::string* temporary) {
   if (storage_problem_) return "the browser's storage is not available: " + *storage_problem_;
   const std::string name = path + ".new";
   std::FILE* file = std::fopen(name.c_str(), "wb");
@@ -75,8 +75,7 @@ ScoreFileSystem::Failure WebScoreFiles::write_temporary(const std::string& path,
   return std::nullopt;
 }
 
-ScoreFileSystem::Failure WebScoreFiles::replace(const std::string& temporary,
-                                                const std::string& path) {
+Failure WebScoreFiles::replace(const std::string& temporary, const std::string& path) {
   if (std::rename(temporary.c_str(), path.c_str()) != 0) return reason(errno);
   if (!marrowen_store_scores()) return "the browser's storage refused it: " + take_problem();
   return std::nullopt;

@@ -31,8 +31,8 @@ class WebScoreFiles : public ScoreFileSystem {
   // is the browser's, and not bounded: a tab holds the lock only while it saves.
   LockResult lock(const std::string& path, double seconds) override;
   // The file is loaded again once the lock is held, so the path always names the locked file.
-  bool still_names(LockId lock, const std::string& path) override;
-  void unlock(LockId lock) override;
+  bool still_names(const Lock& lock, const std::string& path) override;
+  void unlock(std::unique_ptr<Lock> lock) override;
   Failure write_temporary(const std::string& path, std::string_view bytes,
                           std::string* temporary) override;
   // Renames in the folder, then stores the folder in the browser's storage.

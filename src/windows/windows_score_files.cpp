@@ -69,6 +69,22 @@ class Handle {
   HANDLE handle_;
 };
 
+// The lock: a named mutex of the path, owned by this thread, which closing it gives back. Only
+// WindowsScoreFiles makes them.
+class MutexLock : public ScoreFileSystem::Lock {
+ public:
+  explicit MutexLock(HANDLE mutex) : mutex_(mutex) {}
+  ~MutexLock() override {
+    ReleaseMutex(mutex_);
+    CloseHandle(mutex_);
+  }
+  MutexLock(const MutexLock&) = delete;
+  MutexLock& operator=(const MutexLock&) = delete;
+
+ private:
+  HANDLE mutex_;
+};
+
 // Other games may read, replace or remove the file while this one has it open.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -174,7 +190,7 @@ ScoreFileSystem::ReadResult WindowsScoreFiles::read_file(const std::string& path
                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) {
     const DWORD error = GetLastError();
-    if (!missing(error)) result = {ReadStatus::kFailed, windows_error_words(error)};
+    if (!missing(error)) result = {ReadStatus::kFile, windows_error_words(error)};
     return result;
   }
   // NUL, CON, COM1 and pipes are no files on disk; reading them could wait for ever.
@@ -184,20 +200,20 @@ ScoreFileSystem::ReadResult WindowsScoreFiles::read_file(const std::string& path
   }
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(file.get(), &information)) {
-    return {ReadStatus::kFailed, last_error_words()};
+    return {ReadStatus::kFile, last_error_words()};
   }
   if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    return {ReadStatus::kFailed, kIsADirectory};
+    return {ReadStatus::kNotRegularFile, kIsADirectory};
   }
   std::string piece(size_t{64} * 1024, '\0');
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(file.get(), piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr)) {
-      return {ReadStatus::kFailed, last_error_words()};
+      return {ReadStatus::kFile, last_error_words()};
     }
     if (got == 0 || !take(std::string_view(piece.data(), got))) break;
   }
-  return {ReadStatus::kRead, {}};
+  return {ReadStatus::kFile, {}};
 }
 
 ScoreFileSystem::LockResult WindowsScoreFiles::lock(const std::string& path, double seconds) {
@@ -206,36 +222,30 @@ ScoreFileSystem::LockResult WindowsScoreFiles::lock(const std::string& path, dou
   // still keeps its own games apart.
   HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
   if (mutex == nullptr) mutex = CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
-  if (mutex == nullptr) return {LockStatus::kFailed, 0, last_error_words()};
+  if (mutex == nullptr) return {LockStatus::kBusy, nullptr, last_error_words()};
   // An abandoned mutex is one a game died holding: the file is whole either way, since every
   // write goes through a replacement. There are no signals to end the wait early here: Ctrl-C
   // and a closed console end the program as they do at any other moment.
   const DWORD milliseconds = static_cast<DWORD>(std::max(seconds, 0.0) * 1000);
   const DWORD waited = WaitForSingleObject(mutex, milliseconds);
   if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-    return {LockStatus::kHeld, reinterpret_cast<LockId>(mutex), {}};
+    return {LockStatus::kHeld, std::make_unique<MutexLock>(mutex), {}};
   }
-  LockResult result{LockStatus::kBusy, 0, {}};
-  if (waited != WAIT_TIMEOUT) result = {LockStatus::kFailed, 0, last_error_words()};
+  LockResult result{LockStatus::kBusy, nullptr, {}};
+  if (waited != WAIT_TIMEOUT) result = {LockStatus::kBusy, nullptr, last_error_words()};
   CloseHandle(mutex);
   return result;
 }
 
-bool WindowsScoreFiles::still_names(LockId, const std::string&) {
+bool WindowsScoreFiles::still_names(const Lock&, const std::string&) {
   // The mutex belongs to the path, not to the file that was there when it was taken.
   return true;
 }
 
-void WindowsScoreFiles::unlock(LockId lock) {
-  // The lock's number is the mutex handle that lock() gave out.
-  const HANDLE mutex = reinterpret_cast<HANDLE>(lock);  // NOLINT(performance-no-int-to-ptr)
-  ReleaseMutex(mutex);
-  CloseHandle(mutex);
-}
+void WindowsScoreFiles::unlock(std::unique_ptr<Lock> lock) { lock.reset(); }
 
-ScoreFileSystem::Failure WindowsScoreFiles::write_temporary(const std::string& path,
-                                                            std::string_view bytes,
-                                                            std::string* temporary) {
+Failure WindowsScoreFiles::write_temporary(const std::string& path, std::string_view bytes,
+                                           std::string* temporary) {
   static std::atomic<unsigned> counter{0};
   const std::string folder = folder_prefix(path);
   // A name of a folder may be 255 UTF-16 units long, never fewer than its UTF-8 bytes.
@@ -264,8 +274,7 @@ ScoreFileSystem::Failure WindowsScoreFiles::write_temporary(const std::string& p
   return windows_error_words(ERROR_FILE_EXISTS);
 }
 
-ScoreFileSystem::Failure WindowsScoreFiles::replace(const std::string& temporary,
-                                                    const std::string& path) {
+Failure WindowsScoreFiles::replace(const std::string& temporary, const std::string& path) {
   const std::wstring from = wide_from_utf8(temporary);
   const std::wstring to = wide_from_utf8(path);
   // A file that another program has open (a virus scanner, an editor, a backup) cannot be

@@ -24,8 +24,8 @@ class WindowsScoreFiles : public ScoreFileSystem {
   std::string resolve_link(const std::string& path) override;
   ReadResult read_file(const std::string& path, const ByteTaker& take) override;
   LockResult lock(const std::string& path, double seconds) override;
-  bool still_names(LockId lock, const std::string& path) override;
-  void unlock(LockId lock) override;
+  bool still_names(const Lock& lock, const std::string& path) override;
+  void unlock(std::unique_ptr<Lock> lock) override;
   Failure write_temporary(const std::string& path, std::string_view bytes,
                           std::string* temporary) override;
   Failure replace(const std::string& temporary, const std::string& path) override;

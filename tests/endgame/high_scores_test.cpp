@@ -253,7 +253,7 @@ class HeldElsewhere : public testing::PlatformScoreFiles {
     waits.push_back(seconds);
     const LockStatus outcome = outcomes_[std::min(waits.size(), outcomes_.size()) - 1];
     if (outcome == LockStatus::kHeld) return testing::PlatformScoreFiles::lock(path, seconds);
-    return {outcome, 0, {}};
+    return {outcome, nullptr, {}};
   }
   std::vector<double> waits;
 

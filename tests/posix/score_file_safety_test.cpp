@@ -222,7 +222,7 @@ class FailingScoreFiles : public PosixScoreFiles {
   enum class Step { kLock, kReplace };
   explicit FailingScoreFiles(Step step) : step_(step) {}
   LockResult lock(const std::string& path, double seconds) override {
-    if (step_ == Step::kLock) return {LockStatus::kFailed, 0, "No locks available"};
+    if (step_ == Step::kLock) return {LockStatus::kBusy, nullptr, "No locks available"};
     return PosixScoreFiles::lock(path, seconds);
   }
   Failure replace(const std::string& temporary, const std::string& path) override {

@@ -67,14 +67,14 @@ TEST_F(WindowsFrontEnd, ReadingTellsAFileFromNoFileAFolderAndADevice) {
     std::string path;
     Status status;
     std::string bytes;
-    std::string reason;
+    Failure failure;
   };
   const Case cases[] = {
-      {in("FILE.TXT"), Status::kRead, "abcdef", ""},
-      {in("NONE.TXT"), Status::kMissing, "", ""},
-      {in("NO FOLDER\\NONE.TXT"), Status::kMissing, "", ""},
-      {in("FOLDER"), Status::kFailed, "", "Is a directory"},
-      {"NUL", Status::kNotRegularFile, "", ""},
+      {in("FILE.TXT"), Status::kFile, "abcdef", std::nullopt},
+      {in("NONE.TXT"), Status::kMissing, "", std::nullopt},
+      {in("NO FOLDER\\NONE.TXT"), Status::kMissing, "", std::nullopt},
+      {in("FOLDER"), Status::kNotRegularFile, "", "Is a directory"},
+      {"NUL", Status::kNotRegularFile, "", std::nullopt},
   };
   for (const Case& c : cases) {
     std::string read;
@@ -85,7 +85,7 @@ TEST_F(WindowsFrontEnd, ReadingTellsAFileFromNoFileAFolderAndADevice) {
         });
     EXPECT_EQ(result.status, c.status) << c.path;
     EXPECT_EQ(read, c.bytes) << c.path;
-    EXPECT_EQ(result.reason, c.reason) << c.path;
+    EXPECT_EQ(result.failure, c.failure) << c.path;
   }
 }
 
@@ -103,15 +103,14 @@ TEST_F(WindowsFrontEnd, AReplacementTakesThePlaceOfAnOpenFileAndLeavesNoTemporar
       Sleep(200);
       if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
     });
-    const ScoreFileSystem::Failure failure = calls.replace(temporary, in("MARROWEN.TXT"));
+    const Failure failure = calls.replace(temporary, in("MARROWEN.TXT"));
     let_go.join();
     ASSERT_FALSE(failure) << *failure;
     EXPECT_EQ(testing::read_file(in("MARROWEN.TXT")), text);
   }
   EXPECT_EQ(files(), (std::set<std::wstring>{L"MARROWEN.TXT"}));
 
-  const ScoreFileSystem::Failure missing_folder =
-      write_score_file(calls, in("NO FOLDER\\MARROWEN.TXT"), table);
+  const Failure missing_folder = write_score_file(calls, in("NO FOLDER\\MARROWEN.TXT"), table);
   ASSERT_TRUE(missing_folder);
   EXPECT_NE(missing_folder->find("No such file or directory"), std::string::npos)
       << *missing_folder;
