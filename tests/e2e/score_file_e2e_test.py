@@ -455,6 +455,18 @@ def moment_came(folder, moment, seconds=5):
     return False
 
 
+def entered_then_ended_by(number, status, scores, strays):
+    """What went wrong when a signal came during the end or the update: the program must end by
+    the signal, with its result in the file and nothing beside it."""
+    if status != 128 + number:
+        return "exit status %s" % status
+    if not entered(scores):
+        return "the result is not in the file"
+    if strays:
+        return "left %s" % sorted(strays)
+    return None
+
+
 class Signals(Counted):
     def test_an_ending_signal_in_the_end_sequence_lets_the_result_be_entered_first(self):
         moments = MOMENTS if STRACE else MOMENTS[:1]
@@ -483,15 +495,10 @@ class Signals(Counted):
                 status = game.finish()
                 scores = folder.read()
                 strays = folder.names() - {SCORES}
-            if status != 128 + number:
-                return "%s: exit status %s" % (what, status)
-            if not entered(scores):
-                return what + ": the result is not in the file"
-            if strays:
-                return "%s: left %s" % (what, sorted(strays))
-            if b"Thanks for playing" not in game.shown:
-                return what + ": the end screens were not shown"
-            return None
+            fault = entered_then_ended_by(number, status, scores, strays)
+            if fault is None and b"Thanks for playing" not in game.shown:
+                fault = "the end screens were not shown"
+            return None if fault is None else "%s: %s" % (what, fault)
 
         self.cases("ending signals in the end sequence", parallel(check, cases))
 
@@ -573,13 +580,8 @@ class AgentPath(Counted):
                 status = agent.finish()
                 scores = folder.read()
                 strays = folder.names() - {SCORES}
-            if status != 128 + number:
-                return "%s: exit status %s" % (what, status)
-            if not entered(scores):
-                return what + ": the result is not in the file"
-            if strays:
-                return "%s: left %s" % (what, sorted(strays))
-            return None
+            fault = entered_then_ended_by(number, status, scores, strays)
+            return None if fault is None else "%s: %s" % (what, fault)
 
         self.cases("ending signals in the agent's update", parallel(check, cases))
 
