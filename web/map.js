@@ -232,12 +232,14 @@ export function shortLabel(text, width = 18) {
 const kSvg = 'http://www.w3.org/2000/svg';
 const kCellWidth = 150;
 const kCellHeight = 86;
-const kBoxWidth = 118;
+const kBoxWidth = 128;
 const kBoxHeight = 44;
 const kStub = 16;
 const kMargin = 24;
 const kMaxScale = 1.6;
 const kMinScale = 0.15;
+// The smallest scale at which the labels are drawn without asking (9 px).
+const kReadableScale = 0.75;
 
 function svg(name, attributes = {}, parent = null) {
   const element = document.createElementNS(kSvg, name);
@@ -302,7 +304,9 @@ class MapView {
     this.scale = 1;
     this.tx = 0;
     this.ty = 0;
-    this.auto = true;  // fitted to the panel until the player pans or zooms
+    // 'readable': the whole map while its labels can be read so, else the places around the
+    // current one; 'whole': the whole map (after Fit); 'free': where the player moved it.
+    this.mode = 'readable';
     this.drawn = -1;
     this.pointers = new Map();
     this.bounds = {left: 0, top: 0, right: 0, bottom: 0};
@@ -464,21 +468,38 @@ class MapView {
     this.list.replaceChildren(...items);
   }
 
-  // The view: fitted while the player has not moved it, else kept, with the current place
-  // brought back into view when it is outside.
+  // The view: the whole map fitted to the panel, or (where that would make its labels too small
+  // to read, and until the player asks for the whole) the places around the current one at a
+  // size that can be read; where the player moved it, kept, with the current place brought
+  // back into view when it is outside.
   place() {
     const width = this.drawing.clientWidth;
     const height = this.drawing.clientHeight;
     if (width === 0 || height === 0) return;
     const b = this.bounds;
-    if (this.auto) {
-      this.scale = Math.max(
-          kMinScale,
-          Math.min(kMaxScale, width / (b.right - b.left || 1), height / (b.bottom - b.top || 1)));
+    const whole = Math.max(
+        kMinScale,
+        Math.min(kMaxScale, width / (b.right - b.left || 1), height / (b.bottom - b.top || 1)));
+    const current = this.model.current;
+    if (this.mode === 'whole' ||
+        (this.mode === 'readable' && (whole >= kReadableScale || current === null))) {
+      this.scale = whole;
       this.tx = width / 2 - this.scale * (b.left + b.right) / 2;
       this.ty = height / 2 - this.scale * (b.top + b.bottom) / 2;
+    } else if (this.mode === 'readable') {
+      const c = centre(current);
+      this.scale = kReadableScale;
+      // The current place in the middle, moved aside where that leaves the panel empty on one
+      // side and the map runs on past the other.
+      const along = (size, low, high, at) => {
+        const span = (high - low) * this.scale;
+        if (span <= size) return (size - span) / 2 - low * this.scale;
+        return Math.min(
+            -low * this.scale, Math.max(size - high * this.scale, size / 2 - at * this.scale));
+      };
+      this.tx = along(width, b.left, b.right, c.x);
+      this.ty = along(height, b.top, b.bottom, c.y);
     } else {
-      const current = this.model.current;
       if (current !== null) {
         const c = centre(current);
         const x = this.tx + c.x * this.scale;
@@ -497,7 +518,7 @@ class MapView {
   }
 
   pan(dx, dy) {
-    this.auto = false;
+    this.mode = 'free';
     this.tx += dx;
     this.ty += dy;
     this.apply();
@@ -505,7 +526,7 @@ class MapView {
 
   // Zooms by `factor` about the point (x, y) of the drawing (its middle when not given).
   zoom(factor, x = this.drawing.clientWidth / 2, y = this.drawing.clientHeight / 2) {
-    this.auto = false;
+    this.mode = 'free';
     const scale = Math.max(kMinScale, Math.min(kMaxScale * 2, this.scale * factor));
     this.tx = x - (x - this.tx) * scale / this.scale;
     this.ty = y - (y - this.ty) * scale / this.scale;
@@ -514,7 +535,7 @@ class MapView {
   }
 
   fit() {
-    this.auto = true;
+    this.mode = 'whole';
     this.place();
   }
 

@@ -235,20 +235,24 @@ async function drawnMap(page) {
     const drawing = document.getElementById('map-drawing');
     const box = drawing.getBoundingClientRect();
     const places = [...drawing.querySelectorAll('.map-place')];
-    const inside = places.every((place) => {
+    const within = (place) => {
       const r = place.getBoundingClientRect();
       return r.left >= box.left - 1 && r.right <= box.right + 1 && r.top >= box.top - 1 &&
           r.bottom <= box.bottom + 1;
-    });
+    };
+    const current = drawing.querySelector('.map-current');
     return {
       places: places.map((place) => place.getAttribute('aria-label')),
       labels: places.map((place) => place.querySelector('text').textContent),
-      current: drawing.querySelector('.map-current')?.dataset.place,
+      current: current?.dataset.place,
       ways: [...drawing.querySelectorAll('.map-link')].flatMap(
           (link) => link.dataset.ways.split(' ')),
       open: [...drawing.querySelectorAll('.map-open')].map(
           (end) => `${end.dataset.place}${end.dataset.exit}`),
-      inside,
+      inside: places.every(within),
+      // The current place in view, its label at 9 px or more.
+      currentReadable: current !== null && within(current) &&
+          current.querySelector('text').getBoundingClientRect().height >= 9,
       list: [...document.querySelectorAll('#map-list > li')].map(
           (item) => ({
             name: item.firstElementChild.textContent,
@@ -265,7 +269,7 @@ function assertWalk(map, label) {
   assert.equal(map.current, '14', label);
   assert.deepEqual([...map.ways].sort(), [...kMoves].sort(), label);
   assert.deepEqual([...map.open].sort(), [...kOpen].sort(), label);
-  assert.ok(map.inside, `${label}: the whole map in view`);
+  assert.ok(map.currentReadable, `${label}: the current place in view, readable`);
   assert.ok(map.labels.every((text) => text.length <= 40), `${label}: ${map.labels.join('|')}`);
   assert.deepEqual(
       map.list.map((item) => item.name),
@@ -320,9 +324,11 @@ for (const engine of engines)
       assertWalk(await drawnMap(page), `${engine} desktop`);
       await page.screenshot({path: path.join(artefacts, engine, 'map-1280x800.png')});
 
-      // Panned and zoomed from the keyboard, then fitted again.
-      const fitted = transformOf((await drawnMap(page)).transform);
+      // Fitted whole, panned and zoomed from the keyboard, then fitted again.
       await page.evaluate(() => document.getElementById('map-drawing').focus());
+      await page.keyboard.press('0');
+      assert.ok((await drawnMap(page)).inside, 'the whole map in view');
+      const fitted = transformOf((await drawnMap(page)).transform);
       await page.keyboard.press('ArrowLeft');
       await page.keyboard.press('+');
       const moved = transformOf((await drawnMap(page)).transform);
@@ -367,6 +373,9 @@ for (const engine of engines)
       assert.equal(await shown(), true);
       assert.equal(await page.evaluate(() => document.activeElement.id), 'map-drawing');
       assertWalk(await drawnMap(page), `${engine} over the screen`);
+    await page.click('[data-map="fit"]');
+    assert.ok((await drawnMap(page)).inside, 'the whole map in view');
+    await page.evaluate(() => document.getElementById('map-drawing').focus());
       // The list is reached with Tab, after the drawing, and shown while it has the focus.
       await page.keyboard.press('Tab');
       assert.equal(await page.evaluate(() => document.activeElement.id), 'map-list-box');
