@@ -289,7 +289,7 @@ void list_valid_actions(const GameState& state, const RandomSource& random,
     const std::string_view line = kViews[i];
     // A line that the monster stops says so and goes on as the empty line.
     Change change = kAnswer;
-    if (monster == 0 || !line_begins(line, blocked)) {
+    if (!monster_blocks(monster, blocked, line)) {
       change = kTests[i](m, line, numbers[i]);
       if (change == kNone && addresses_notice(m.verb, line)) change = kAnswer;
     }

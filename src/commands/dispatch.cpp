@@ -37,7 +37,7 @@ void armour(GameState& state, Console&) { compute_armour(state); }
 // length; the empty prefix of room 0 blocks every line).
 void monster_blocks_command(GameState& state, Console& console) {
   const int monster = monster_here(state);
-  if (monster == 0 || !line_begins(state.command, state.here_text().blocked_command)) return;
+  if (!monster_blocks(monster, state.here_text().blocked_command, state.command)) return;
   console.print_text(monster_row(state, monster).name);
   console.print_text(" stops you!");
   console.end_line();

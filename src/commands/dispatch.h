@@ -1,10 +1,19 @@
 // The command chain: one fixed, ordered table of stages that every typed line runs through.
 #pragma once
 
+#include <string_view>
+
 #include "console/console.h"
+#include "world/command_words.h"
 #include "world/game_state.h"
 
 namespace marrowen {
+
+// Whether the room's monster (0 for none; see monster_here) stops `line`: it begins with the
+// room's blocked prefix, whatever its length (the empty prefix of room 0 stops every line).
+inline bool monster_blocks(int monster, std::string_view blocked_command, std::string_view line) {
+  return monster != 0 && line_begins(line, blocked_command);
+}
 
 // Whether KI with the number argument `weapon` starts a fight against `monster`, the room's (0 for
 // none; see monster_here): there is one, and the weapon is carried (a number outside the item
