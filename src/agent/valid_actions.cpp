@@ -1,6 +1,5 @@
 #include "agent/valid_actions.h"
 
-#include <algorithm>
 
 #include "commands/dispatch.h"
 #include "commands/information.h"
@@ -207,8 +206,13 @@ Change recites(const Moment& m, std::string_view line, float) {
   return can_recite(m.state, line) ? kState : kNone;
 }
 
-// The test for a line that sets off exactly `verbs`, or none where this list has no rule for
-// them: the candidates must then be given one (the table below does not compile).
+// Not constexpr, so that reaching it while the table of tests is made at compile time stops the
+// build: a candidate sets off verbs of the chain that the valid actions have no rule for.
+Test no_rule_for_these_verbs() { return nullptr; }
+
+// The test for a line that sets off exactly `verbs`; where this list has no rule for them the
+// table below does not compile, and the candidates must be given one. (Comparing the table's
+// function pointers in a static_assert is no constant expression under the sanitizers.)
 constexpr Test test_for(unsigned verbs) {
   struct Rule {
     unsigned verbs;
@@ -238,7 +242,7 @@ constexpr Test test_for(unsigned verbs) {
   for (const Rule& rule : kRules) {
     if (rule.verbs == verbs) return rule.test;
   }
-  return nullptr;
+  return no_rule_for_these_verbs();
 }
 
 constexpr std::array<Test, kCandidateActionCount> make_tests() {
@@ -249,8 +253,6 @@ constexpr std::array<Test, kCandidateActionCount> make_tests() {
 
 constexpr std::array<Test, kCandidateActionCount> kTests = make_tests();
 
-static_assert(std::all_of(kTests.begin(), kTests.end(), [](Test test) { return test != nullptr; }),
-              "a candidate sets off verbs of the chain that the valid actions have no rule for");
 
 // The item number of each candidate, as the chain reads it from the line (0 for the lines that
 // take none).
