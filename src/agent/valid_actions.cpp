@@ -1,6 +1,5 @@
 #include "agent/valid_actions.h"
 
-
 #include "commands/dispatch.h"
 #include "commands/information.h"
 #include "commands/line_tests.h"
@@ -252,7 +251,6 @@ constexpr std::array<Test, kCandidateActionCount> make_tests() {
 }
 
 constexpr std::array<Test, kCandidateActionCount> kTests = make_tests();
-
 
 // The item number of each candidate, as the chain reads it from the line (0 for the lines that
 // take none).
