@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -34,10 +35,10 @@
 #include "agent/valid_actions.h"
 #include "console/console.h"
 #include "console/plain_terminal.h"
+#include "console/standard_clock.h"
 #include "game/describe.h"
 #include "game/status.h"
 #include "game/turn_loop.h"
-#include "console/standard_clock.h"
 
 namespace py = pybind11;
 
@@ -195,14 +196,32 @@ class TextCache {
   ~TextCache() {
     for (Slot& slot : slots_) Py_XDECREF(slot.object);
   }
+  // Where `text` stands in the cache, looked up without the GIL: its slot, and the slot's
+  // version when the slot holds the text (else 0).
+  struct Found {
+    size_t slot = 0;
+    uint64_t version = 0;
+  };
+  Found find(const std::string& text) const {
+    const size_t slot = std::hash<std::string>{}(text) % slots_.size();
+    const Slot& s = slots_[slot];
+    return {slot, s.object != nullptr && s.text == text ? s.version : 0};
+  }
+
   // A new reference to the str of `text`.
-  PyObject* get(const std::string& text) {
-    Slot& slot = slots_[std::hash<std::string>{}(text) % slots_.size()];
-    if (slot.object == nullptr || slot.text != text) {
-      PyObject* made = new_text(text);
-      Py_XDECREF(slot.object);
-      slot.object = made;
-      slot.text = text;
+  PyObject* get(const std::string& text) { return get(text, find(text)); }
+  // The same, where `found` was looked up since the cache last changed or slots that changed
+  // since are told by their version.
+  PyObject* get(const std::string& text, Found found) {
+    Slot& slot = slots_[found.slot];
+    if (found.version == 0 || slot.version != found.version) {
+      if (slot.object == nullptr || slot.text != text) {
+        PyObject* made = new_text(text);
+        Py_XDECREF(slot.object);
+        slot.object = made;
+        slot.text = text;
+        slot.version = ++versions_;
+      }
     }
     Py_INCREF(slot.object);
     return slot.object;
@@ -212,7 +231,9 @@ class TextCache {
   struct Slot {
     std::string text;
     PyObject* object = nullptr;
+    uint64_t version = 0;  // changed with every new text; 0 for none yet
   };
+  uint64_t versions_ = 0;
   std::vector<Slot> slots_;
 };
 
@@ -555,9 +576,7 @@ class Pool {
     }
     wake_.notify_all();
     run_chunk(0);
-    for (int spins = 0; left_.load() != 0; ++spins) {
-      if (spins > 1000) std::this_thread::yield();
-    }
+    while (left_.load() != 0) relax();
     job_ = nullptr;
     if (error_) std::rethrow_exception(error_);
   }
@@ -574,7 +593,11 @@ class Pool {
   void work(int chunk) {
     uint64_t seen = 0;
     for (;;) {
-      for (int spins = 0; generation_.load() == seen && spins < 20000; ++spins) {
+      // The next step of a loop comes within microseconds: wait for it awake for a while.
+      const auto give_up = std::chrono::steady_clock::now() + kSpinTime;
+      for (int spins = 1; generation_.load() == seen; ++spins) {
+        relax();
+        if (spins % 64 == 0 && std::chrono::steady_clock::now() > give_up) break;
       }
       if (generation_.load() == seen) {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -585,6 +608,13 @@ class Pool {
       run_chunk(chunk);
       left_.fetch_sub(1);
     }
+  }
+
+  static constexpr std::chrono::microseconds kSpinTime{500};
+  static void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
   }
 
   std::vector<std::thread> workers_;
@@ -622,6 +652,8 @@ py::object new_objects(size_t n, PyObject*** data) {
 }
 
 class VectorGames {
+  static constexpr size_t kKeys = 10;  // points .. state_key, then inventory
+
  public:
   VectorGames(size_t count, const std::string& name, const std::string& scrolling,
               std::optional<long> max_steps, int threads)
@@ -636,6 +668,7 @@ class VectorGames {
     observations_.assign(count, nullptr);
     truncated_.assign(count, 0);
     lines_.resize(count);
+    cached_.resize(count);
     mask_ = py::array_t<bool>(static_cast<py::ssize_t>(count));
     std::fill_n(mask_.mutable_data(), count, true);
     mask_.attr("setflags")(py::arg("write") = false);
@@ -661,15 +694,17 @@ class VectorGames {
       }
     }
     seeded_ = true;
+    Batch batch = new_batch(false);
     {
       py::gil_scoped_release unlocked;
-      run([this](size_t i) {
+      run([this, &batch](size_t i) {
         observations_[i] = &games_[i]->reset(streams_[i].next());
         ended_[i] = 0;
         truncated_[i] = 0;
+        gather(batch, i);
       });
     }
-    return py::make_tuple(texts(), infos());
+    return py::make_tuple(texts(), infos(batch));
   }
 
   // One step of every game: a game whose episode ended at the step before is reset instead (its
@@ -686,35 +721,30 @@ class VectorGames {
     check(fast.ptr());
     PyObject** items = PySequence_Fast_ITEMS(fast.ptr());
     for (size_t i = 0; i < games_.size(); ++i) lines_[i] = line_of(items[i]);
+    Batch batch = new_batch(true);
     {
       py::gil_scoped_release unlocked;
-      run([this](size_t i) {
+      run([this, &batch](size_t i) {
         Game& game = *games_[i];
         if (ended_[i] != 0) {
           observations_[i] = &game.reset(streams_[i].next());
           ended_[i] = 0;
           truncated_[i] = 0;
-          return;
+        } else {
+          const Observation& o = game.step(lines_[i]);
+          observations_[i] = &o;
+          truncated_[i] = game.truncated(o) ? 1 : 0;
+          ended_[i] = (o.done || truncated_[i] != 0) ? 1 : 0;
         }
-        const Observation& o = game.step(lines_[i]);
-        observations_[i] = &o;
-        truncated_[i] = game.truncated(o) ? 1 : 0;
-        ended_[i] = (o.done || truncated_[i] != 0) ? 1 : 0;
+        const Observation& o = *observations_[i];
+        batch.rewards[i] = o.reward;  // 0 for a game just reset
+        batch.terminated[i] = o.done;
+        batch.truncated[i] = truncated_[i] != 0;
+        gather(batch, i);
       });
     }
-    double* rewards = nullptr;
-    bool* terminated = nullptr;
-    bool* truncated = nullptr;
-    py::object reward_array = new_array(games_.size(), &rewards);
-    py::object terminated_array = new_array(games_.size(), &terminated);
-    py::object truncated_array = new_array(games_.size(), &truncated);
-    for (size_t i = 0; i < games_.size(); ++i) {
-      const Observation& o = *observations_[i];
-      rewards[i] = o.reward;  // 0 for a game just reset
-      terminated[i] = o.done;
-      truncated[i] = truncated_[i] != 0;
-    }
-    return py::make_tuple(texts(), reward_array, terminated_array, truncated_array, infos());
+    return py::make_tuple(texts(), batch.reward_array, batch.terminated_array,
+                          batch.truncated_array, infos(batch));
   }
 
   py::list valid_actions(const std::string& kind) {
@@ -744,7 +774,9 @@ class VectorGames {
   int threads() const { return pool_.threads(); }
 
  private:
-  // job(i) for every game, the games split evenly between the threads.
+  // job(i) for every game, the games split evenly between the threads. Each thread keeps its
+  // games from call to call, so that their state stays in its core's caches (handing the games
+  // out a few at a time to whichever thread was free made the steps slower).
   template <typename Job>
   void run(const Job& job) {
     const size_t n = games_.size();
@@ -756,52 +788,71 @@ class VectorGames {
     });
   }
 
+  // The arrays of one call's results, made with the GIL held before the games run, and filled by
+  // the threads that run them (all but the Python objects: the texts, the inventories).
+  struct Batch {
+    py::object reward_array, terminated_array, truncated_array;
+    double* rewards = nullptr;
+    bool *terminated = nullptr, *truncated = nullptr;
+    std::array<py::object, kKeys - 1> info_arrays;  // the numbers of the info, key by key
+    double *points = nullptr, *level = nullptr, *hit_points = nullptr;
+    int64_t *room = nullptr, *moves = nullptr, *seed = nullptr, *state_key = nullptr;
+    bool *won = nullptr, *died = nullptr;
+  };
+
+  Batch new_batch(bool with_step_results) {
+    const size_t n = games_.size();
+    Batch b;
+    if (with_step_results) {
+      b.reward_array = new_array(n, &b.rewards);
+      b.terminated_array = new_array(n, &b.terminated);
+      b.truncated_array = new_array(n, &b.truncated);
+    }
+    b.info_arrays = {new_array(n, &b.points), new_array(n, &b.level), new_array(n, &b.hit_points),
+                     new_array(n, &b.room),   new_array(n, &b.moves), new_array(n, &b.won),
+                     new_array(n, &b.died),   new_array(n, &b.seed),  new_array(n, &b.state_key)};
+    return b;
+  }
+
+  // Game i's numbers into the batch, and what its Python objects will need: whether the str of
+  // its text is in the cache and its inventory tuple unchanged. Runs on the pool's threads, which
+  // only read the cache.
+  void gather(Batch& b, size_t i) {
+    const Observation& o = *observations_[i];
+    b.points[i] = o.points;
+    b.level[i] = o.level;
+    b.hit_points[i] = o.hit_points;
+    b.room[i] = o.room;
+    b.moves[i] = o.moves;
+    b.won[i] = o.won;
+    b.died[i] = o.died;
+    b.seed[i] = static_cast<int64_t>(games_[i]->seed_);
+    b.state_key[i] = signed_key(o.state_key);
+    cached_[i] = texts_.find(o.text);
+  }
+
   py::tuple texts() {
     PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(games_.size()));
     check(tuple);
     py::tuple owned = py::reinterpret_steal<py::tuple>(tuple);
     for (size_t i = 0; i < games_.size(); ++i) {
-      PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i), texts_.get(observations_[i]->text));
+      PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i),
+                       texts_.get(observations_[i]->text, cached_[i]));
     }
     return owned;
   }
 
   // The info of every game as a dict of arrays, each key with its mask ("_points": all true,
   // shared and read-only), as vector envs give it.
-  py::dict infos() {
+  py::dict infos(const Batch& b) {
     const size_t n = games_.size();
-    double *points = nullptr, *level = nullptr, *hit_points = nullptr;
-    int64_t *room = nullptr, *moves = nullptr;
-    bool *won = nullptr, *died = nullptr;
-    int64_t* seed = nullptr;
-    int64_t* state_key = nullptr;
     PyObject** inventory = nullptr;
     PyObject* made = _PyDict_NewPresized(2 * kKeys);
     check(made);
     py::dict info = py::reinterpret_steal<py::dict>(made);
-    info[keys_[0]] = new_array(n, &points);
-    info[keys_[1]] = new_array(n, &level);
-    info[keys_[2]] = new_array(n, &hit_points);
-    info[keys_[3]] = new_array(n, &room);
-    info[keys_[4]] = new_array(n, &moves);
-    info[keys_[5]] = new_array(n, &won);
-    info[keys_[6]] = new_array(n, &died);
-    info[keys_[7]] = new_array(n, &seed);
-    info[keys_[8]] = new_array(n, &state_key);
-    info[keys_[9]] = new_objects(n, &inventory);
-    for (size_t i = 0; i < n; ++i) {
-      const Observation& o = *observations_[i];
-      points[i] = o.points;
-      level[i] = o.level;
-      hit_points[i] = o.hit_points;
-      room[i] = o.room;
-      moves[i] = o.moves;
-      won[i] = o.won;
-      died[i] = o.died;
-      seed[i] = static_cast<int64_t>(games_[i]->seed_);
-      state_key[i] = signed_key(o.state_key);
-      inventory[i] = games_[i]->inventory_tuple(o);
-    }
+    for (size_t k = 0; k + 1 < kKeys; ++k) info[keys_[k]] = b.info_arrays[k];
+    info[keys_[kKeys - 1]] = new_objects(n, &inventory);
+    for (size_t i = 0; i < n; ++i) inventory[i] = games_[i]->inventory_tuple(*observations_[i]);
     for (size_t k = kKeys; k < keys_.size(); ++k) info[keys_[k]] = mask_;
     return info;
   }
@@ -812,9 +863,9 @@ class VectorGames {
   std::vector<char> truncated_;  // ... by max_steps
   std::vector<const Observation*> observations_;
   std::vector<std::string_view> lines_;
+  std::vector<TextCache::Found> cached_;  // where each game's text was found in texts_
   py::array_t<bool> mask_;
   TextCache texts_{1024};
-  static constexpr size_t kKeys = 10;
   std::array<py::object, 2 * kKeys> keys_;  // the info's keys and their masks' keys
   Pool pool_;
   bool seeded_ = false;
