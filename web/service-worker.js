@@ -27,6 +27,11 @@ const kReleaseLock = 'marrowen-release ';
 // The files as addresses inside the worker's scope (the site's folder).
 const address = (file) => new URL(file, self.registration.scope).href;
 const kPage = address('index.html');
+// The page is the scope's address and index.html, with any options after the ?.
+const isPage = (url) => {
+  const bare = url.split(/[?#]/)[0];
+  return bare === self.registration.scope || bare === kPage;
+};
 
 const hex = (bytes) =>
   [...new Uint8Array(bytes)].map((byte) => byte.toString(16).padStart(2, '0')).join('');
@@ -52,9 +57,15 @@ async function releaseFile(url, digest) {
     const kept = await checked(await (await caches.open(name)).match(url), digest);
     if (kept) return kept;
   }
-  // The page was most likely loaded by the site's own address.
-  const addresses = url === kPage ? [self.registration.scope, url] : [url];
-  for (const at of addresses) {
+  // The browser keeps the page under the address it was loaded by: an open window's, with its
+  // options, or the site's own.
+  const addresses = [url];
+  if (url === kPage) {
+    const windows = await self.clients.matchAll({type: 'window', includeUncontrolled: true});
+    addresses.unshift(...windows.map((window) => window.url).filter(isPage),
+                      self.registration.scope);
+  }
+  for (const at of new Set(addresses)) {
     const cached = await checked(await fetch(new Request(at, {cache: 'force-cache'})), digest);
     if (cached) return cached;
   }
@@ -150,12 +161,8 @@ async function answer(request) {
 self.addEventListener('fetch', (event) => {
   const {request} = event;
   if (request.method !== 'GET') return;
-  const url = new URL(request.url);
-  if (url.origin !== self.location.origin) return;
-  // The page is the scope's address and index.html, with any options after the ?.
-  const bare = url.href.split(/[?#]/)[0];
-  const page = bare === self.registration.scope || bare === kPage;
-  if (request.mode === 'navigate' && !page) return;
+  if (new URL(request.url).origin !== self.location.origin) return;
+  if (request.mode === 'navigate' && !isPage(request.url)) return;
   if (request.mode === 'navigate') holdForPage(event);
   event.respondWith(answer(request));
 });

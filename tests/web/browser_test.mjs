@@ -505,7 +505,7 @@ for (const engine of engines) describe(`the game in ${engine}`, () => {
     // as the browser took it (compressed as it accepts) and as gzip would send it.
     const fresh = await serveSite(siteDir);
     const page = await browser.newPage();
-    await page.goto(fresh.url);
+    await page.goto(`${fresh.url}?seed=1&nopause`);
     await page.waitForFunction(() => window.marrowen && window.marrowen.idleCount > 0);
     await workerReady(page);
     const answers = fresh.requests.filter((r) => r.status === 200);
