@@ -54,8 +54,8 @@ class DescriptorLock : public ScoreFileSystem::Lock {
 // once begun is finished, whoever plays (a player or a program through --agent): the result
 // entered, nothing left beside the file. They come the moment the lock is given back. Held from
 // before each try for the lock, so that none comes between taking it and holding them.
-sigset_t held_before{};
-int holds = 0;  // the lock is taken and given back on one thread
+thread_local sigset_t held_before{};
+thread_local int holds = 0;  // a signal mask is each thread's own
 
 void hold_ending_signals() {
   if (holds++ > 0) return;
