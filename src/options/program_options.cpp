@@ -19,7 +19,9 @@ constexpr std::string_view kUsage =
     "  --no-pause      do not wait 1.7 seconds after thefts and spells\n"
     "  --color=WHEN    colour on a terminal: auto (default; none when NO_COLOR is set),\n"
     "                  always, never\n"
-    "  --scores FILE   keep the high scores in FILE (default MARROWEN.TXT)\n"
+    "  --scores FILE   keep the high scores in FILE";
+// Here the help names the table a game keeps without --scores.
+constexpr std::string_view kUsageAfterScores =
     "  --transcript FILE\n"
     "                  append to FILE the plain text of everything shown, typed lines too\n"
     "  --high-scores   print the high-score table (of --scores FILE) and exit\n"
@@ -86,6 +88,19 @@ bool parse_seed(const std::string& text, uint64_t& seed) {
   return true;
 }
 
+// The help text, naming the table a game keeps without --scores: beside the option's text, or
+// on a line of its own under it when the path is too long for the line.
+std::string usage_text(std::string_view default_scores) {
+  std::string text(kUsage);
+  const std::string in_brackets = "(default " + std::string(default_scores) + ")";
+  const size_t line_length = text.size() - text.rfind('\n') - 1;
+  text += line_length + 1 + in_brackets.size() <= 80 ? " " : "\n                  ";
+  text += in_brackets;
+  text += '\n';
+  text += kUsageAfterScores;
+  return text;
+}
+
 ParsedOptions usage_error(const std::string& message) {
   ParsedOptions parsed;
   parsed.exit = ProgramExit{
@@ -101,7 +116,8 @@ ParsedOptions finished(std::string output) {
 
 }  // namespace
 
-ParsedOptions parse_options(const std::vector<std::string>& arguments) {
+ParsedOptions parse_options(const std::vector<std::string>& arguments,
+                            std::string_view default_scores) {
   ProgramOptions options;
   std::vector<std::string> operands;
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -168,7 +184,7 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
         options.agent = true;
         break;
       case Option::kHelp:
-        return finished(std::string(kUsage));
+        return finished(usage_text(default_scores));
       case Option::kVersion:
         return finished("marrowen " MARROWEN_VERSION "\n");
     }

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/startup.h"
@@ -48,8 +49,9 @@ struct ParsedOptions {
 // Reads the options from `arguments`, the program's name left out. Long options may be
 // shortened to any prefix that names one option, and take their value as --name=VALUE or as the
 // next argument; "--" ends the options. Every option is read in order up to the first that
-// ends the program.
-ParsedOptions parse_options(const std::vector<std::string>& arguments);
+// ends the program. `default_scores` is the table that --help names for a game without --scores.
+ParsedOptions parse_options(const std::vector<std::string>& arguments,
+                            std::string_view default_scores = "MARROWEN.TXT");
 
 // The arguments of a C main after the program's name.
 std::vector<std::string> arguments_of(int argc, char** argv);

@@ -39,9 +39,14 @@ PosixFrontEnd::PosixFrontEnd() {
   TtySession::handle_ending_signals(STDIN_FILENO);
 }
 
+std::string PosixFrontEnd::default_scores_path() const {
+  std::string shared = shared_table_path();
+  return shared.empty() ? FrontEnd::default_scores_path() : shared;
+}
+
 FrontEnd::ScoreFiles PosixFrontEnd::score_files(const ProgramOptions& options) {
-  ScoreFileChoice choice = choose_score_files(!options.scores_named && !options.agent,
-                                              TtySession::ending_signal_held);
+  ScoreFileChoice choice =
+      choose_score_files(!options.scores_named && !options.agent, TtySession::ending_signal_held);
   score_files_ = std::move(choice.files);
   return {score_files_.get(), std::move(choice.path), std::move(choice.failure)};
 }

@@ -18,6 +18,8 @@ class PosixFrontEnd : public FrontEnd {
   PosixFrontEnd();
 
   Clock& clock() override { return clock_; }
+  // An installed game's shared table, where it has one.
+  std::string default_scores_path() const override;
   // The shared table of an installed game unless --scores or --agent was given (see
   // posix/games_group.h).
   ScoreFiles score_files(const ProgramOptions& options) override;

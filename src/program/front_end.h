@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "console/terminal.h"
 #include "options/program_options.h"
 #include "platform/byte_stream.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/score_file_system.h"
-#include "console/terminal.h"
 
 namespace marrowen {
 
@@ -23,6 +23,9 @@ class FrontEnd {
   virtual ~FrontEnd() = default;
 
   virtual Clock& clock() = 0;
+
+  // The table a game keeps when --scores is not given, as --help names it.
+  virtual std::string default_scores_path() const { return "MARROWEN.TXT"; }
 
   // Where a game with `options` keeps its high scores: through `files` (the front end's, kept
   // while it lives), at `path` (empty: the file the options name); or why nothing may be played.

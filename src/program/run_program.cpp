@@ -90,7 +90,7 @@ int print_high_scores(const ProgramOptions& options, Clock& clock, std::unique_p
 }
 
 int run_program(const std::vector<std::string>& arguments, FrontEnd& front_end) {
-  ParsedOptions parsed = parse_options(arguments);
+  ParsedOptions parsed = parse_options(arguments, front_end.default_scores_path());
   if (parsed.exit) return finish_early(*parsed.exit, *front_end.standard_output());
   ProgramOptions& options = parsed.options;
   const FrontEnd::ScoreFiles scores = front_end.score_files(options);

@@ -62,6 +62,24 @@ TEST(ParseOptions, HelpAndVersionEndTheProgramWithTheirTextOnStandardOutput) {
   EXPECT_EQ(help.exit->error, "");
 }
 
+// The help names the table a game keeps without --scores, on a line of its own when the path
+// does not fit beside the option.
+TEST(ParseOptions, HelpNamesTheDefaultTable) {
+  const struct {
+    std::string default_scores;
+    std::string lines;
+  } kCases[] = {
+      {"MARROWEN.TXT", "  --scores FILE   keep the high scores in FILE (default MARROWEN.TXT)\n"},
+      {"/var/games/marrowen/MARROWEN.TXT",
+       "  --scores FILE   keep the high scores in FILE\n"
+       "                  (default /var/games/marrowen/MARROWEN.TXT)\n"},
+  };
+  for (const auto& c : kCases) {
+    const std::string help = parse_options({"--help"}, c.default_scores).exit->output;
+    EXPECT_NE(help.find(c.lines + "  --transcript FILE\n"), std::string::npos) << help;
+  }
+}
+
 TEST(ParseOptions, NamesABadOptionOnStandardErrorWithStatus2) {
   const struct {
     std::vector<std::string> arguments;
