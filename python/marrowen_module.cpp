@@ -576,7 +576,10 @@ class Pool {
     }
     wake_.notify_all();
     run_chunk(0);
-    while (left_.load() != 0) relax();
+    for (int spins = 1; left_.load() != 0; ++spins) {
+      relax();
+      if (spins % 64 == 0) std::this_thread::yield();
+    }
     job_ = nullptr;
     if (error_) std::rethrow_exception(error_);
   }
@@ -597,7 +600,10 @@ class Pool {
       const auto give_up = std::chrono::steady_clock::now() + kSpinTime;
       for (int spins = 1; generation_.load() == seen; ++spins) {
         relax();
-        if (spins % 64 == 0 && std::chrono::steady_clock::now() > give_up) break;
+        if (spins % 64 == 0) {
+          if (std::chrono::steady_clock::now() > give_up) break;
+          std::this_thread::yield();  // a machine with more threads than cores runs others
+        }
       }
       if (generation_.load() == seen) {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -669,6 +675,7 @@ class VectorGames {
     truncated_.assign(count, 0);
     lines_.resize(count);
     cached_.resize(count);
+    shares_ = std::vector<Share>(static_cast<size_t>(pool_.threads()));
     mask_ = py::array_t<bool>(static_cast<py::ssize_t>(count));
     std::fill_n(mask_.mutable_data(), count, true);
     mask_.attr("setflags")(py::arg("write") = false);
@@ -775,18 +782,33 @@ class VectorGames {
 
  private:
   // job(i) for every game, the games split evenly between the threads. Each thread keeps its
-  // games from call to call, so that their state stays in its core's caches (handing the games
-  // out a few at a time to whichever thread was free made the steps slower).
+  // games from call to call, so that their state stays in its core's caches (handing all the
+  // games out a few at a time to whichever thread was free made the steps slower); a thread done
+  // with its own takes the games left in the others' shares, one at a time, so that a thread the
+  // system holds back does not hold the call back.
   template <typename Job>
   void run(const Job& job) {
     const size_t n = games_.size();
     const size_t chunks = static_cast<size_t>(pool_.threads());
+    for (size_t c = 0; c < chunks; ++c) {
+      shares_[c].next.store(n * c / chunks);
+      shares_[c].end = n * (c + 1) / chunks;
+    }
     pool_.run([&](int chunk) {
-      const size_t begin = n * static_cast<size_t>(chunk) / chunks;
-      const size_t end = n * (static_cast<size_t>(chunk) + 1) / chunks;
-      for (size_t i = begin; i < end; ++i) job(i);
+      for (size_t k = 0; k < chunks; ++k) {
+        Share& share = shares_[(static_cast<size_t>(chunk) + k) % chunks];
+        for (size_t i = share.next.fetch_add(1); i < share.end; i = share.next.fetch_add(1)) {
+          job(i);
+        }
+      }
     });
   }
+  // What is left of each thread's share: the next game that no thread has taken yet.
+  struct alignas(64) Share {
+    std::atomic<size_t> next{0};
+    size_t end = 0;
+  };
+  std::vector<Share> shares_;
 
   // The arrays of one call's results, made with the GIL held before the games run, and filled by
   // the threads that run them (all but the Python objects: the texts, the inventories).
