@@ -49,9 +49,16 @@ constexpr OpName kOps[] = {
     {"restore", Request::Op::kRestore},
 };
 
+Session::Options without_state_keys(Session::Options options) {
+  options.state_keys = false;
+  return options;
+}
+
 class AgentLoop {
  public:
-  AgentLoop(ByteSink& out, Session::Options options) : out_(out), session_(std::move(options)) {}
+  // The state key is worked out only for the answers that carry it.
+  AgentLoop(ByteSink& out, Session::Options options)
+      : out_(out), session_(without_state_keys(std::move(options))) {}
 
   void answer(std::string_view line);
   // False when the output cannot be written: the loop then stops.
@@ -180,7 +187,7 @@ void AgentLoop::answer_observation(const Observation& o, bool info) {
       append_json_number(out, static_cast<long long>(o.inventory[i]));
     }
     out += "],\"state_key\":";
-    append_json_whole_number(out, o.state_key);
+    append_json_whole_number(out, session_.state_key());
     out += ",\"seed\":";
     append_json_whole_number(out, o.seed);
   }

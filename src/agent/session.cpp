@@ -65,7 +65,8 @@ struct Session::Game {
     for (int i = 1; i <= kItemCount; ++i) {
       if (state.carried[static_cast<size_t>(i)] == 1) observation.inventory.push_back(i);
     }
-    observation.state_key = state_keys.key(state, record);
+    key_known = options.state_keys;
+    observation.state_key = key_known ? state_keys.key(state, record) : 0;
     observation.seed = seed;
   }
 
@@ -129,6 +130,7 @@ struct Session::Game {
   GameState state;
   SessionRecord record;
   StateKeys state_keys;
+  bool key_known = false;  // observation.state_key is the key of the state as it stands
   bool started = false;
   uint64_t seed = 0;  // of the game the last reset began
   std::string typed;  // the line being obeyed, as the game keeps it
@@ -214,6 +216,16 @@ const Observation& Session::restore(std::string_view bytes) {
   g.observation.text.clear();
   g.set_figures(g.state.points);
   return g.observation;
+}
+
+uint64_t Session::state_key() const {
+  Game& g = *game_;
+  if (!g.started) throw std::logic_error("no game yet: reset first");
+  if (!g.key_known) {
+    g.observation.state_key = g.state_keys.key(g.state, g.record);
+    g.key_known = true;
+  }
+  return g.observation.state_key;
 }
 
 bool Session::started() const { return game_->started; }

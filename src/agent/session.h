@@ -46,6 +46,7 @@ struct Observation {
   // equal states, whatever lines and however many moves led there, and for different states equal
   // only by a chance of about one in 2^64; the same on every platform. For novelty counts and
   // transposition tables; a snapshot, not the key, is what brings a state back.
+  // 0 when Session::Options::state_keys is off, until Session::state_key() works it out.
   uint64_t state_key = 0;
   // The seed of this game (the one `marrowen --seed N` replays it with), also of a game seeded
   // from the clock. A snapshot does not hold it: after a restore it is the last reset's.
@@ -62,6 +63,9 @@ class Session {
     // The date of the high-score entries, and the seed of reset_seeded_by_clock(); not owned.
     // Without one the date is 01-01-00 and the time of day midnight.
     Clock* clock = nullptr;
+    // Whether every observation carries its state key. Working it out costs about a quarter of a
+    // step; a program that wants keys only now and then turns this off and asks state_key().
+    bool state_keys = true;
   };
 
   Session();
@@ -100,6 +104,10 @@ class Session {
   // reward of 0. Throws std::invalid_argument, with a message that says why, for bytes that are
   // no snapshot or a snapshot of another version; the session is then as it was.
   const Observation& restore(std::string_view bytes);
+
+  // The state key of the game as it stands (as Observation::state_key has it), worked out now if
+  // the observation does not carry it. Throws std::logic_error before the first reset.
+  uint64_t state_key() const;
 
   bool started() const;
   bool done() const { return observation().done; }

@@ -218,12 +218,22 @@ TEST(Session, TellsASearchWhatIsCarriedTheStateKeyAndTheSeed) {
   // Another state, another key; carried items in their order, the axe of the courtyard first.
   const Observation& got = session.step("GET");
   EXPECT_EQ(got.inventory, std::vector<int>{item::kAxe});
-  EXPECT_NE(got.state_key, key);
+  const uint64_t got_key = got.state_key;
+  EXPECT_NE(got_key, key);
   EXPECT_EQ(session.restore(snapshot).state_key, key);
   EXPECT_EQ(session.restore(snapshot).seed, 5u);
   Session other;
   EXPECT_EQ(other.reset(5).state_key, key);
   EXPECT_NE(other.reset(5, "BOB").state_key, key);  // the name is part of the state
+  // Keys only when asked: the same keys.
+  Session::Options asking;
+  asking.state_keys = false;
+  Session lazy(asking);
+  EXPECT_EQ(lazy.reset(5).state_key, 0u);
+  EXPECT_EQ(lazy.state_key(), key);
+  EXPECT_EQ(lazy.step("GET").state_key, 0u);
+  EXPECT_EQ(lazy.state_key(), got_key);
+  EXPECT_THROW(Session().state_key(), std::logic_error);
   // A game seeded from the clock tells the seed that replays it.
   StoppedClock clock(3723.25);
   Session::Options options;
