@@ -126,7 +126,7 @@ Change goes_up(const Moment& m, std::string_view line, float) {
   if (move == kState || !m.state.immortal) return move;
   const Landing landing =
       above == m.state.current_room ? m.stay : land_through_guards(m.state, above);
-  return m.state.room(settled(m, line, landing)).feature != kFeatureUnderwater ? kState : move;
+  return flood_changes(m.state, settled(m, line, landing)) ? kState : move;
 }
 
 Change returns(const Moment& m, std::string_view line, float) {
@@ -274,8 +274,8 @@ void list_valid_actions(const GameState& state, const RandomSource& random,
   const Room& room = state.here();
   const int monster = monster_here(state);
   const std::string_view blocked = state.here_text().blocked_command;
-  // A monster that stops every line stops the empty one too: nothing differs.
-  if (monster != 0 && blocked.empty()) return;
+  // A monster that stops the empty line stops every line alike: nothing differs.
+  if (monster_blocks(monster, blocked, "")) return;
   const Moment m{state,
                  random,
                  room,

@@ -77,6 +77,10 @@ bool ends_immortal_mode(const GameState& state, std::string_view line) {
          state.player_name != kDeveloperMarkerName;
 }
 
+bool flood_changes(const GameState& state, double room) {
+  return is_row(room, kRoomCount) && state.room(room).feature != kFeatureUnderwater;
+}
+
 void run_developer_commands(GameState& state, Console& console) {
   create(state);
   go_to(state, console);

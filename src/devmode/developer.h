@@ -23,6 +23,9 @@ constexpr bool is_developer_command(std::string_view line) {
          line_is(line, kConfirmationCommand) || line_is(line, "OBJ") || line_is(line, "CALC");
 }
 
+// Whether the flood of U changes room `room`: it is a room of the map not underwater yet.
+bool flood_changes(const GameState& state, double room);
+
 // Whether the developer step ends immortal mode on `line`: the mode is on under a name not yet
 // confirmed, and the line is not the confirmation. The step then undoes the line's moves and sets
 // the hit points to kMortalHitPoints.
