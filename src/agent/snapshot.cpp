@@ -526,6 +526,57 @@ bool same_bytes(const Room& a, const Room& b) {
   return differ == 0;
 }
 
+// The fields on which the end of a game depends, picked out of the player's fields by the field
+// each is read into; only the session's own fields are compared, never a place in the bytes.
+struct EndFields {
+  const char* p;
+  const PlayState& play;
+  const SessionRecord& record;
+  float current_room = 0, described_room = 0, cup = 0;
+  unsigned game_over = 0, exit_status = 0;
+  bool done = false, won = false, died = false;
+
+  void number(const float& field, const Range&, const char*) {
+    const float v = take();
+    if (&field == &play.carried[item::kCup]) cup = v;
+  }
+  void row(const float& field, int, const char*) {
+    const float v = take();
+    if (&field == &play.current_room) current_room = v;
+    if (&field == &play.described_room) described_room = v;
+  }
+  void either(const float&, int, int, const char*) { p += 4; }
+  template <class T>
+  void choice(const T& field, unsigned, const char*) {
+    const unsigned v = static_cast<unsigned char>(*p++);
+    if (static_cast<const void*>(&field) == &play.game_over) game_over = v;
+    if (static_cast<const void*>(&field) == &record.exit_status) exit_status = v;
+  }
+  void flag(const bool& field, const char*) {
+    const bool v = *p++ != 0;
+    if (&field == &record.done) done = v;
+    if (&field == &record.won) won = v;
+    if (&field == &record.died) died = v;
+  }
+  void generator_word(const uint64_t&) { p += 8; }
+  void count(const int64_t&, int64_t, const char*) { p += 8; }
+  float take() {
+    const float f = bits_float(get_u32(p));
+    p += 4;
+    return f;
+  }
+
+  // The game ends in a description pass, when the adventure is over (a death or a quit) or the
+  // cup is carried, and the session notes how; until then every step ends at the prompt, after
+  // the room has been described.
+  bool agree() const {
+    const bool cup_carried = cup == 1;
+    if (!done) return !won && !died && exit_status == 0 && current_room == described_room;
+    return won == cup_carried && died == (game_over == static_cast<unsigned>(GameOver::kDied)) &&
+           (game_over != static_cast<unsigned>(GameOver::kPlaying) || cup_carried);
+  }
+};
+
 [[noreturn]] void refuse_foreign() {
   throw std::invalid_argument("not a snapshot of this game: it does not begin as a snapshot does");
 }
@@ -654,6 +705,13 @@ void read_snapshot(std::string_view bytes, GameState& state, RandomSource& rando
     if (checker.any_word == 0)
       describer.note("the random generator", "all zero, a state it never has");
     throw std::invalid_argument("the snapshot holds a state no game reaches: " + describer.fault);
+  }
+  EndFields ending{body, play, kept};
+  each_player_field(ending, play, kept, no_words);
+  if (!ending.agree()) {
+    throw std::invalid_argument(
+        "the snapshot holds a state no game reaches: how the game ended does not agree with the "
+        "player's state");
   }
 
   Reader reader{body};

@@ -370,6 +370,12 @@ TEST(Session, RefusesStatesNoGameReaches) {
        },
        "the random generator all zero"},
       {[](GameState&, RandomSource&, SessionRecord& r) { r.moves = -1; }, "the move count -1"},
+      {[](GameState&, RandomSource&, SessionRecord& r) { r.won = true; }, "how the game ended"},
+      {[](GameState&, RandomSource&, SessionRecord& r) { r.done = true; }, "how the game ended"},
+      {[](GameState&, RandomSource&, SessionRecord& r) { r.exit_status = 1; },
+       "how the game ended"},
+      {[](GameState& s, RandomSource&, SessionRecord&) { s.described_room = 0; },
+       "how the game ended"},
   };
   for (const auto& [change, words] : cases) {
     const std::string why = refusal(session, made_up(session, change));
@@ -385,6 +391,17 @@ TEST(Session, RefusesStatesNoGameReaches) {
   EXPECT_NE(refusal(session, with_byte(plain, at, 7)).find("the knighthood 7"), std::string::npos);
   EXPECT_EQ(refusal(session, knight), "");
   EXPECT_EQ(session.snapshot(), knight);
+  // An ended game's snapshot is one too, and so is one of a quit not yet noticed.
+  Session ended;
+  ended.reset(4);
+  ended.step("QUIT");
+  const std::string quitting = ended.snapshot();
+  ended.step("L");
+  ASSERT_TRUE(ended.done());
+  for (const std::string& bytes : {quitting, ended.snapshot()}) {
+    EXPECT_EQ(refusal(session, bytes), "");
+    EXPECT_EQ(session.snapshot(), bytes);
+  }
 }
 
 // The edges of what play can reach are restored as they are, and from there every candidate
