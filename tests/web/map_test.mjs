@@ -373,9 +373,9 @@ for (const engine of engines)
       assert.equal(await shown(), true);
       assert.equal(await page.evaluate(() => document.activeElement.id), 'map-drawing');
       assertWalk(await drawnMap(page), `${engine} over the screen`);
-    await page.click('[data-map="fit"]');
-    assert.ok((await drawnMap(page)).inside, 'the whole map in view');
-    await page.evaluate(() => document.getElementById('map-drawing').focus());
+      await page.click('[data-map="fit"]');
+      assert.ok((await drawnMap(page)).inside, 'the whole map in view');
+      await page.evaluate(() => document.getElementById('map-drawing').focus());
       // The list is reached with Tab, after the drawing, and shown while it has the focus.
       await page.keyboard.press('Tab');
       assert.equal(await page.evaluate(() => document.activeElement.id), 'map-list-box');
@@ -439,16 +439,23 @@ for (const engine of engines)
       assert.match(spoken[0], /MARROWEN v/);
       assert.doesNotMatch(spoken[1], /MARROWEN v|M {3}M {2}AAA/);
       assert.match(spoken[1], /Enter your name:/);
-      // The checker's landmark rule, with the map open over the screen too.
+      // The checker's landmark rule and its WCAG rules, also with a map drawn and open over
+      // the screen.
       await page.addScriptTag({content: axeSource});
-      const outside = () => page.evaluate(async () => {
-        const result =
-            await window.axe.run(document, {runOnly: {type: 'rule', values: ['region']}});
-        return result.violations.flatMap((v) => v.nodes.map((n) => n.target.join(' ')));
+      const findings = () => page.evaluate(async () => {
+        const tags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
+        const checks = [{type: 'rule', values: ['region']}, {type: 'tag', values: tags}];
+        // One run at a time: the checker runs once at once.
+        const results = [];
+        for (const runOnly of checks) results.push(await window.axe.run(document, {runOnly}));
+        return results.flatMap((result) => result.violations)
+            .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
       });
-      assert.deepEqual(await outside(), []);
+      assert.deepEqual(await findings(), []);
+      for (const line of ['Ann', 'Y', 'S', 'N']) await typeLine(page, line);
       await page.click('#map-button');
-      assert.deepEqual(await outside(), []);
+      await drawnMap(page);
+      assert.deepEqual(await findings(), []);
       await page.close();
     });
 
