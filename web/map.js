@@ -660,10 +660,10 @@ class MapPanel {
   }
 }
 
-// The map beside the game: fed the terminal's rows as each is completed, drawn after each
-// answer while it is open, and when it opens. `onLayout` is told when the map takes room from
+// The map beside the game: given the terminal's rows as each is completed (model.addRow), drawn
+// after each answer while it is open, and when it opens. `onLayout` is told when the map takes room from
 // the game or gives it back. Returns {model, view, panel, answered()}.
-export function startMap(term, {onLayout = () => {}} = {}) {
+export function startMap({onLayout = () => {}} = {}) {
   const model = new MapModel();
   const view = new MapView(
       {
@@ -673,18 +673,6 @@ export function startMap(term, {onLayout = () => {}} = {}) {
         count: document.getElementById('map-count'),
       },
       model);
-  // The row the cursor has just left, with the rows it wrapped from.
-  term.onLineFeed(() => {
-    const buffer = term.buffer.active;
-    let y = buffer.baseY + buffer.cursorY - 1;
-    if (y < 0) return;
-    let text = buffer.getLine(y)?.translateToString(true) ?? '';
-    while (y > 0 && buffer.getLine(y)?.isWrapped) {
-      y -= 1;
-      text = (buffer.getLine(y)?.translateToString(false) ?? '') + text;
-    }
-    model.addRow(text);
-  });
   const actions = {
     'zoom-in': () => view.zoom(1.25),
     'zoom-out': () => view.zoom(0.8),

@@ -2,10 +2,11 @@
 // module (marrowen.js, loaded before this script), the blink the widget does not draw, and the
 // fit to the window. The game itself writes the same ANSI stream as in a real terminal and reads
 // its keys from here; window.marrowen holds what the browser test looks at.
-import {startMap} from './map.js';
 import {startScreen} from './touch-screen.js';
 
 performance.mark('marrowen:page');
+// The map's script, fetched and run beside the game's start rather than before it.
+const mapScript = import('./map.js');
 // The game's module, compiled while the page's scripts load and the widget starts (index.html
 // begins it); from the bytes where a server gives the file another type than application/wasm.
 const gameModule = (window.marrowenModule ?? Promise.reject(new Error('not begun')))
@@ -277,6 +278,36 @@ function keepForOffline(page) {
   page.worker.catch(() => {});
 }
 
+// The row the cursor has just left, with the rows it wrapped from: what the map is made of.
+function completedRow(term) {
+  const buffer = term.buffer.active;
+  let y = buffer.baseY + buffer.cursorY - 1;
+  if (y < 0) return null;
+  let text = buffer.getLine(y)?.translateToString(true) ?? '';
+  while (y > 0 && buffer.getLine(y)?.isWrapped) {
+    y -= 1;
+    text = (buffer.getLine(y)?.translateToString(false) ?? '') + text;
+  }
+  return text;
+}
+
+// Every completed row of the screen goes to the map, those before its script has run too.
+function followRows(term, page, mapScript, onLayout) {
+  const early = [];
+  let addRow = (row) => early.push(row);
+  term.onLineFeed(() => {
+    const row = completedRow(term);
+    if (row !== null) addRow(row);
+  });
+  mapScript.then(({startMap}) => {
+    const map = startMap({onLayout});
+    for (const row of early.splice(0)) map.model.addRow(row);
+    addRow = (row) => map.model.addRow(row);
+    page.map = map;
+    map.answered();
+  }).catch(() => {});
+}
+
 async function start() {
   const container = document.getElementById('terminal');
   let spoken = null;
@@ -386,8 +417,7 @@ async function start() {
   // Tab and Shift+Tab move the focus on through the page, as everywhere else: the game has no
   // use for a tab.
   term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
-  const map = startMap(term, {onLayout: () => screen.refit()});
-  page.map = map;
+  followRows(term, page, mapScript, () => screen.refit());
   page.keys.onEnter = () => spoken.lineEnded();
   screen.attach(term, sendKeys);
   for (const then of early.splice(0)) then();
