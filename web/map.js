@@ -661,8 +661,8 @@ class MapPanel {
 }
 
 // The map beside the game: given the terminal's rows as each is completed (model.addRow), drawn
-// after each answer while it is open, and when it opens. `onLayout` is told when the map takes room from
-// the game or gives it back. Returns {model, view, panel, answered()}.
+// after each answer while it is open, and when it opens. `onLayout` is told when the map takes room
+// from the game or gives it back. Returns {model, view, panel, answered()}.
 export function startMap({onLayout = () => {}} = {}) {
   const model = new MapModel();
   const view = new MapView(
