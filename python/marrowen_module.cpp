@@ -13,6 +13,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -543,16 +544,24 @@ class Game {
 // jobs the workers spin a little, then sleep.
 class Pool {
  public:
-  explicit Pool(int threads) {
+  explicit Pool(int threads) : owner_(getpid()) {
     for (int i = 1; i < threads; ++i) workers_.emplace_back([this, i] { work(i); });
   }
   ~Pool() {
+    if (getpid() != owner_) {
+      // A child forked from the process that made the pool has none of its threads: nothing to
+      // stop or join (joining would wait for ever), so their handles and what they waited on
+      // are left as they are.
+      new std::vector<std::thread>(std::move(workers_));
+      static_cast<void>(sync_.release());
+      return;
+    }
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<std::mutex> lock(sync_->mutex);
       stopping_.store(true);
       generation_.fetch_add(1);
     }
-    wake_.notify_all();
+    sync_->wake.notify_all();
     for (auto& worker : workers_) worker.join();
   }
   Pool(const Pool&) = delete;
@@ -562,8 +571,10 @@ class Pool {
 
   // Runs job(chunk) for chunk 0 .. threads()-1 and returns when all have run. An exception of a
   // chunk is thrown here once all have ended.
+  // Chunk 0 runs in the calling thread; in a child forked from the pool's process, which has
+  // no workers, only it runs (the jobs of VectorGames take over the chunks left).
   void run(const std::function<void(int)>& job) {
-    if (workers_.empty()) {
+    if (workers_.empty() || getpid() != owner_) {
       job(0);
       return;
     }
@@ -571,10 +582,10 @@ class Pool {
     error_ = nullptr;
     left_.store(static_cast<int>(workers_.size()));
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<std::mutex> lock(sync_->mutex);
       generation_.fetch_add(1);
     }
-    wake_.notify_all();
+    sync_->wake.notify_all();
     run_chunk(0);
     for (int spins = 1; left_.load() != 0; ++spins) {
       relax();
@@ -589,7 +600,7 @@ class Pool {
     try {
       (*job_)(chunk);
     } catch (...) {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<std::mutex> lock(sync_->mutex);
       if (!error_) error_ = std::current_exception();
     }
   }
@@ -606,8 +617,8 @@ class Pool {
         }
       }
       if (generation_.load() == seen) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return generation_.load() != seen; });
+        std::unique_lock<std::mutex> lock(sync_->mutex);
+        sync_->wake.wait(lock, [&] { return generation_.load() != seen; });
       }
       seen = generation_.load();
       if (stopping_) return;
@@ -623,9 +634,15 @@ class Pool {
 #endif
   }
 
+  pid_t owner_;
   std::vector<std::thread> workers_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
+  // Held by pointer: a forked child must not destroy them (destroying a condition variable
+  // that the parent's threads were waiting on waits for them for ever).
+  struct Sync {
+    std::mutex mutex;
+    std::condition_variable wake;
+  };
+  std::unique_ptr<Sync> sync_ = std::make_unique<Sync>();
   std::atomic<uint64_t> generation_{0};
   std::atomic<int> left_{0};
   const std::function<void(int)>* job_ = nullptr;

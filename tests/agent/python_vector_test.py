@@ -4,6 +4,9 @@ actions in one call, the same results on any number of threads, and Gymnasium's 
     python3 python_vector_test.py      (PYTHONPATH: the package; see python_support.py)
 """
 
+import os
+import signal
+import time
 import unittest
 
 import python_support
@@ -127,6 +130,31 @@ class VectorEnvTest(unittest.TestCase):
                 marrowen.VectorEnv(**settings)
         with self.assertRaises(ValueError):
             vector.reset(seed=[1, 2, 3])
+
+    @unittest.skipUnless(hasattr(os, "fork"), "needs fork")
+    def test_a_forked_child_steps_and_drops_a_threaded_env(self):
+        vector = marrowen.VectorEnv(4, seed=2, threads=3)
+        vector.reset()
+        read_end, write_end = os.pipe()
+        pid = os.fork()
+        if pid == 0:  # the child has none of the pool's threads
+            try:
+                observations = vector.step(["N"] * 4)[0]
+                del vector
+                os.write(write_end, "\0".join(observations).encode())
+            finally:
+                os._exit(0)
+        os.close(write_end)
+        deadline = time.monotonic() + 60
+        while os.waitpid(pid, os.WNOHANG) == (0, 0):
+            if time.monotonic() > deadline:
+                os.kill(pid, signal.SIGKILL)
+                os.waitpid(pid, 0)
+                self.fail("the forked child hung")
+            time.sleep(0.05)
+        with os.fdopen(read_end, "rb") as f:
+            child = f.read().decode().split("\0")
+        self.assertEqual(child, list(vector.step(["N"] * 4)[0]))
 
     def test_render_gives_every_envs_text(self):
         vector = marrowen.VectorEnv(2, seed=1, render_mode="ansi")
