@@ -59,6 +59,7 @@ void PlainTerminal::flush() {
 
 std::optional<std::string> PlainTerminal::read_line(size_t max_chars, int, int) {
   rows_.write_out(false);
+  input_->prompt_row_open(rows_.cursor_column() > 1);
   if (!input_->line_waiting()) rows_.send();
   if (rows_.failure()) return std::nullopt;
   return input_->read_line(max_chars);

@@ -30,6 +30,10 @@ class LineInput {
   // script piped in gets few large writes, and a program that waits for each prompt still sees
   // it.
   virtual bool line_waiting() const { return false; }
+  // Called just before the prompt of the next read_line() is written out: `open` tells whether
+  // it leaves its row open. A reader that ends the program's last row itself (a terminal's line
+  // mode, on a signal) knows it from here on, even before its read has begun.
+  virtual void prompt_row_open(bool open) { static_cast<void>(open); }
 };
 
 }  // namespace marrowen

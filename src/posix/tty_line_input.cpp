@@ -112,6 +112,7 @@ class LineModeInput : public LineInput {
         shows_(terminal_shows_lines(in_fd, out_fd)),
         lines_(std::make_unique<EscapeDroppingSource>(in_fd, std::move(row_ended), shows_)) {}
 
+  void prompt_row_open(bool open) override { TtySession::set_row_open(open); }
   std::optional<std::string> read_line(size_t max_chars) override {
     TtySession::set_row_open(true);  // the prompt stands on the row
     std::optional<std::string> line = lines_.read_line(max_chars);
