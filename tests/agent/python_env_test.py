@@ -11,6 +11,7 @@ import os
 import pickle
 import random
 import subprocess
+import sys
 import unittest
 import warnings
 
@@ -327,6 +328,36 @@ class EnvTest(unittest.TestCase):
             self.assertEqual(pool.map(play_shipped, [env] * 3), [expected] * 3)
             by_seed = dict(pool.map(episode_points, range(1, 7)))
         self.assertEqual(by_seed, dict(map(episode_points, range(1, 7))))
+
+
+class RandomAgentExampleTest(unittest.TestCase):
+    EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples",
+                           "random_agent.py")
+
+    def run_example(self, *arguments):
+        return subprocess.run([sys.executable, self.EXAMPLE, *arguments], capture_output=True,
+                              text=True, timeout=120)
+
+    def test_it_plays_and_explains_itself(self):
+        played = self.run_example("--episodes", "2", "--max-steps", "30", "--seed", "3")
+        self.assertEqual(played.returncode, 0, played.stderr)
+        self.assertRegex(played.stdout, r"^episodes 2  mean points [0-9.]+  mean level [0-9.]+  "
+                                        r"deaths [0-2]  wins [0-2]\n$")
+        self.assertEqual(self.run_example("--episodes", "2", "--max-steps", "30", "--seed", "3")
+                         .stdout, played.stdout)
+        help_text = self.run_example("--help")
+        self.assertEqual(help_text.returncode, 0)
+        for words in ["--episodes N", "--seed SEED", "--max-steps N", "info[\"seed\"]",
+                      "examples/random_agent.py --episodes 100"]:
+            self.assertIn(words, help_text.stdout)
+        for arguments, words in [(["--seed", "-1"], "--seed: -1 is less than 0"),
+                                 (["--episodes", "0"], "--episodes: 0 is less than 1"),
+                                 (["--max-steps", "x"], "--max-steps: 'x' is not a whole number")]:
+            with self.subTest(arguments=arguments):
+                refused = self.run_example(*arguments)
+                self.assertEqual(refused.returncode, 2)
+                self.assertIn(words, refused.stderr)
+                self.assertNotIn("Traceback", refused.stderr)
 
 
 class GymnasiumTest(unittest.TestCase):
