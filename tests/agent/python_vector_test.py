@@ -6,6 +6,8 @@ actions in one call, the same results on any number of threads, and Gymnasium's 
 
 import os
 import signal
+import sys
+import threading
 import time
 import unittest
 
@@ -130,6 +132,42 @@ class VectorEnvTest(unittest.TestCase):
                 marrowen.VectorEnv(**settings)
         with self.assertRaises(ValueError):
             vector.reset(seed=[1, 2, 3])
+
+    def test_other_threads_run_while_the_games_step(self):
+        # 2000 fights with the elf of the hallway take tens of milliseconds in one call; a
+        # counting thread goes on meanwhile only if the call has let the GIL go (holding it, the
+        # call would let the counter run for one switch interval at most).
+        n = 2000
+        vector = marrowen.VectorEnv(n, seed=1)
+        vector.reset()
+        vector.step(["GET"] * n)
+        vector.step(["N"] * n)
+        counted = [0]
+        stop = threading.Event()
+
+        def count():
+            while not stop.is_set():
+                counted[0] += 1
+
+        interval = sys.getswitchinterval()
+        sys.setswitchinterval(0.0005)
+        counter = threading.Thread(target=count)
+        counter.start()
+        try:
+            time.sleep(0.05)
+            before, start = counted[0], time.perf_counter()
+            time.sleep(0.05)
+            rate = (counted[0] - before) / (time.perf_counter() - start)
+            before, start = counted[0], time.perf_counter()
+            observations = vector.step(["KILL 9"] * n)[0]
+            during, taken = counted[0] - before, time.perf_counter() - start
+        finally:
+            stop.set()
+            counter.join()
+            sys.setswitchinterval(interval)
+        self.assertTrue(all("You attack an elf with AXE" in o for o in observations))
+        self.assertGreater(taken, 0.01)  # long enough to tell
+        self.assertGreater(during, rate * taken / 10)
 
     @unittest.skipUnless(hasattr(os, "fork"), "needs fork")
     def test_a_forked_child_steps_and_drops_a_threaded_env(self):
