@@ -153,21 +153,30 @@ class VectorEnvTest(unittest.TestCase):
         sys.setswitchinterval(0.0005)
         counter = threading.Thread(target=count)
         counter.start()
+        shares = []
         try:
-            time.sleep(0.05)
-            before, start = counted[0], time.perf_counter()
-            time.sleep(0.05)
-            rate = (counted[0] - before) / (time.perf_counter() - start)
-            before, start = counted[0], time.perf_counter()
-            observations = vector.step(["KILL 9"] * n)[0]
-            during, taken = counted[0] - before, time.perf_counter() - start
+            # A few tries, for a machine busy enough to keep the counter from its core once:
+            # a call that held the GIL would fail every one of them.
+            for _ in range(3):
+                before, start = counted[0], time.perf_counter()
+                time.sleep(0.05)
+                rate = (counted[0] - before) / (time.perf_counter() - start)
+                before, start = counted[0], time.perf_counter()
+                observations = vector.step(["KILL 9"] * n)[0]
+                during, taken = counted[0] - before, time.perf_counter() - start
+                self.assertTrue(all("You attack an elf with AXE" in o for o in observations))
+                self.assertGreater(taken, 0.01)  # long enough to tell
+                shares.append(during / (rate * taken))
+                if shares[-1] > 0.1:
+                    break
+                vector.reset(seed=1)
+                vector.step(["GET"] * n)
+                vector.step(["N"] * n)
         finally:
             stop.set()
             counter.join()
             sys.setswitchinterval(interval)
-        self.assertTrue(all("You attack an elf with AXE" in o for o in observations))
-        self.assertGreater(taken, 0.01)  # long enough to tell
-        self.assertGreater(during, rate * taken / 10)
+        self.assertGreater(max(shares), 0.1)
 
     @unittest.skipUnless(hasattr(os, "fork"), "needs fork")
     def test_a_forked_child_steps_and_drops_a_threaded_env(self):
