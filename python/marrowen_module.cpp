@@ -199,14 +199,14 @@ class TextCache {
   }
   // Where `text` stands in the cache, looked up without the GIL: its slot, and the slot's
   // version when the slot holds the text (else 0).
-  struct Found {
-    size_t slot = 0;
-    uint64_t version = 0;
+  struct Found {  // 8 bytes: the threads write one for each game
+    uint32_t slot = 0;
+    uint32_t version = 0;
   };
   Found find(const std::string& text) const {
-    const size_t slot = std::hash<std::string>{}(text) % slots_.size();
+    const auto slot = static_cast<uint32_t>(std::hash<std::string>{}(text) % slots_.size());
     const Slot& s = slots_[slot];
-    return {slot, s.object != nullptr && s.text == text ? s.version : 0};
+    return {slot, s.object != nullptr && s.text == text ? s.version : 0U};
   }
 
   // A new reference to the str of `text`.
@@ -221,7 +221,8 @@ class TextCache {
         Py_XDECREF(slot.object);
         slot.object = made;
         slot.text = text;
-        slot.version = ++versions_;
+        if (++versions_ == 0) ++versions_;  // 0 stands for none
+        slot.version = versions_;
       }
     }
     Py_INCREF(slot.object);
@@ -232,9 +233,9 @@ class TextCache {
   struct Slot {
     std::string text;
     PyObject* object = nullptr;
-    uint64_t version = 0;  // changed with every new text; 0 for none yet
+    uint32_t version = 0;  // changed with every new text; 0 for none yet
   };
-  uint64_t versions_ = 0;
+  uint32_t versions_ = 0;
   std::vector<Slot> slots_;
 };
 
@@ -394,9 +395,17 @@ class Game {
     return items;
   }
 
-  // A new reference to the tuple of the inventory, the last one again while it is unchanged.
+  // Whether the tuple made last is still the inventory's; needs no GIL.
+  bool same_inventory(const Observation& o) const {
+    return inventory_object_ && inventory_items_ == o.inventory;
+  }
+  // A new reference to the tuple of the inventory, the last one again while it is unchanged
+  // (`same`: as same_inventory() found it).
   PyObject* inventory_tuple(const Observation& o) const {
-    if (!inventory_object_ || inventory_items_ != o.inventory) {
+    return inventory_tuple(o, same_inventory(o));
+  }
+  PyObject* inventory_tuple(const Observation& o, bool same) const {
+    if (!same) {
       PyObject* made = inventory(o);
       check(made);
       inventory_object_ = py::reinterpret_steal<py::object>(made);
@@ -692,6 +701,7 @@ class VectorGames {
     truncated_.assign(count, 0);
     lines_.resize(count);
     cached_.resize(count);
+    same_inventory_.resize(count);
     shares_ = std::vector<Share>(static_cast<size_t>(pool_.threads()));
     mask_ = py::array_t<bool>(static_cast<py::ssize_t>(count));
     std::fill_n(mask_.mutable_data(), count, true);
@@ -814,7 +824,10 @@ class VectorGames {
     pool_.run([&](int chunk) {
       for (size_t k = 0; k < chunks; ++k) {
         Share& share = shares_[(static_cast<size_t>(chunk) + k) % chunks];
-        for (size_t i = share.next.fetch_add(1); i < share.end; i = share.next.fetch_add(1)) {
+        // A share seen taken is passed by with a read, which leaves its owner's line alone.
+        while (share.next.load(std::memory_order_relaxed) < share.end) {
+          const size_t i = share.next.fetch_add(1);
+          if (i >= share.end) break;
           job(i);
         }
       }
@@ -868,6 +881,7 @@ class VectorGames {
     b.seed[i] = static_cast<int64_t>(games_[i]->seed_);
     b.state_key[i] = signed_key(o.state_key);
     cached_[i] = texts_.find(o.text);
+    same_inventory_[i] = games_[i]->same_inventory(o) ? 1 : 0;
   }
 
   py::tuple texts() {
@@ -891,7 +905,9 @@ class VectorGames {
     py::dict info = py::reinterpret_steal<py::dict>(made);
     for (size_t k = 0; k + 1 < kKeys; ++k) info[keys_[k]] = b.info_arrays[k];
     info[keys_[kKeys - 1]] = new_objects(n, &inventory);
-    for (size_t i = 0; i < n; ++i) inventory[i] = games_[i]->inventory_tuple(*observations_[i]);
+    for (size_t i = 0; i < n; ++i) {
+      inventory[i] = games_[i]->inventory_tuple(*observations_[i], same_inventory_[i] != 0);
+    }
     for (size_t k = kKeys; k < keys_.size(); ++k) info[keys_[k]] = mask_;
     return info;
   }
@@ -903,6 +919,7 @@ class VectorGames {
   std::vector<const Observation*> observations_;
   std::vector<std::string_view> lines_;
   std::vector<TextCache::Found> cached_;  // where each game's text was found in texts_
+  std::vector<char> same_inventory_;      // each game's inventory tuple is still right
   py::array_t<bool> mask_;
   TextCache texts_{1024};
   std::array<py::object, 2 * kKeys> keys_;  // the info's keys and their masks' keys
