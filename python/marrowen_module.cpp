@@ -330,6 +330,7 @@ Session::Options session_options() {
   static StandardClock clock;  // no state of its own: the date of the high-score entries
   Session::Options options;
   options.clock = &clock;
+  options.state_keys = true;  // every step's info carries the state key
   return options;
 }
 

@@ -109,7 +109,9 @@ int main(int argc, char** argv) {
   if (stop) return status;
 
   try {
-    marrowen::Session session;
+    marrowen::Session::Options options;
+    options.state_keys = true;  // every state is counted by its key
+    marrowen::Session session(options);
     std::vector<std::string_view> actions;
     std::unordered_set<uint64_t> states;
     double points = 0;

@@ -46,7 +46,7 @@ struct Observation {
   // equal states, whatever lines and however many moves led there, and for different states equal
   // only by a chance of about one in 2^64; the same on every platform. For novelty counts and
   // transposition tables; a snapshot, not the key, is what brings a state back.
-  // 0 when Session::Options::state_keys is off, until Session::state_key() works it out.
+  // 0 unless Session::Options::state_keys is on; Session::state_key() works it out on request.
   uint64_t state_key = 0;
   // The seed of this game (the one `marrowen --seed N` replays it with), also of a game seeded
   // from the clock. A snapshot does not hold it: after a restore it is the last reset's.
@@ -64,8 +64,9 @@ class Session {
     // Without one the date is 01-01-00 and the time of day midnight.
     Clock* clock = nullptr;
     // Whether every observation carries its state key. Working it out costs about a quarter of a
-    // step; a program that wants keys only now and then turns this off and asks state_key().
-    bool state_keys = true;
+    // step, so it is off unless asked for: a program that wants a key for every state turns it
+    // on, one that wants keys now and then asks state_key().
+    bool state_keys = false;
   };
 
   Session();

@@ -206,8 +206,10 @@ TEST(AgentLoop, ReadsRequestsUpToTheLimitExactly) {
 // session gives them.
 TEST(AgentLoop, AnswersTheSearchFieldsAndBothKindsOfValidActionsWhenAsked) {
   Session session;
-  const uint64_t start_key = session.reset(4).state_key;
-  const uint64_t got_key = session.step("GET").state_key;
+  session.reset(4);
+  const uint64_t start_key = session.state_key();
+  session.step("GET");
+  const uint64_t got_key = session.state_key();
   auto listed = [&session](Changes changes) {
     std::string json = R"({"valid_actions":[)";
     for (const std::string_view action : session.valid_actions(changes)) {

@@ -202,7 +202,9 @@ class StoppedClock : public Clock {
 };
 
 TEST(Session, TellsASearchWhatIsCarriedTheStateKeyAndTheSeed) {
-  Session session;
+  Session::Options keyed;
+  keyed.state_keys = true;
+  Session session(keyed);
   const Observation& start = session.reset(5);
   EXPECT_TRUE(start.inventory.empty());
   EXPECT_EQ(start.seed, 5u);
@@ -222,13 +224,11 @@ TEST(Session, TellsASearchWhatIsCarriedTheStateKeyAndTheSeed) {
   EXPECT_NE(got_key, key);
   EXPECT_EQ(session.restore(snapshot).state_key, key);
   EXPECT_EQ(session.restore(snapshot).seed, 5u);
-  Session other;
+  Session other(keyed);
   EXPECT_EQ(other.reset(5).state_key, key);
   EXPECT_NE(other.reset(5, "BOB").state_key, key);  // the name is part of the state
-  // Keys only when asked: the same keys.
-  Session::Options asking;
-  asking.state_keys = false;
-  Session lazy(asking);
+  // Keys only when asked (the default): the same keys.
+  Session lazy;
   EXPECT_EQ(lazy.reset(5).state_key, 0u);
   EXPECT_EQ(lazy.state_key(), key);
   EXPECT_EQ(lazy.step("GET").state_key, 0u);
