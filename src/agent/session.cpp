@@ -1,5 +1,7 @@
 #include "agent/session.h"
 
+#include <array>
+#include <cstring>
 #include <stdexcept>
 
 #include "agent/no_score_file.h"
@@ -61,9 +63,16 @@ struct Session::Game {
     observation.done = record.done;
     observation.won = record.won;
     observation.died = record.died;
-    observation.inventory.clear();
-    for (int i = 1; i <= kItemCount; ++i) {
-      if (state.carried[static_cast<size_t>(i)] == 1) observation.inventory.push_back(i);
+    // Most lines carry nothing in or out: the list is made again only when the carried flags
+    // have changed since it was made. Equal bytes are equal flags, which is all this asks.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
+    if (!inventory_known || std::memcmp(&inventory_of, &state.carried, sizeof inventory_of) != 0) {
+      inventory_of = state.carried;
+      inventory_known = true;
+      observation.inventory.clear();
+      for (int i = 1; i <= kItemCount; ++i) {
+        if (state.carried[static_cast<size_t>(i)] == 1) observation.inventory.push_back(i);
+      }
     }
     key_known = options.state_keys;
     observation.state_key = key_known ? state_keys.key(state, record) : 0;
@@ -131,6 +140,9 @@ struct Session::Game {
   SessionRecord record;
   StateKeys state_keys;
   bool key_known = false;  // observation.state_key is the key of the state as it stands
+  // The carried flags that observation.inventory was made from, once it has been.
+  std::array<float, kItemCount + 1> inventory_of{};
+  bool inventory_known = false;
   bool started = false;
   uint64_t seed = 0;  // of the game the last reset began
   std::string typed;  // the line being obeyed, as the game keeps it
