@@ -651,8 +651,19 @@ uint64_t StateKeys::key(const GameState& state, const SessionRecord& record) {
   uint32_t* p = put_key_text(words_.data() + counts.player, state.player_name);
   p = put_key_text(p, state.scroll_answer);
   const size_t used = static_cast<size_t>(p - words_.data());
-  std::fill(p, words_.data() + rounded_to_8(used), 0);
-  return mix(mix(rooms_digest_) ^ digest_words(words_.data(), rounded_to_8(used), 2));
+  const size_t count = rounded_to_8(used);
+  std::fill(p, words_.data() + count, 0);
+  // A line that changes nothing of the player (a look, a refused move) gives the words of the
+  // key before, and the same digest.
+  if (!have_key_ || count != last_words_.size() ||
+      std::memcmp(words_.data(), last_words_.data(), count * sizeof(uint32_t)) != 0 ||
+      rooms_digest_ != last_rooms_digest_) {
+    last_words_.assign(words_.data(), words_.data() + count);
+    last_rooms_digest_ = rooms_digest_;
+    last_key_ = mix(mix(rooms_digest_) ^ digest_words(words_.data(), count, 2));
+    have_key_ = true;
+  }
+  return last_key_;
 }
 
 uint64_t state_key(const GameState& state, const SessionRecord& record) {

@@ -48,6 +48,11 @@ class StateKeys {
   std::array<uint64_t, kRoomCount + 1> room_digests_{};
   bool have_rooms_ = false;
   uint64_t rooms_digest_ = 0;
+  // The words and the rooms' digest of the last key, and the key.
+  std::vector<uint32_t> last_words_;
+  uint64_t last_rooms_digest_ = 0;
+  uint64_t last_key_ = 0;
+  bool have_key_ = false;
 };
 
 // Checks `bytes` whole, then sets the parts of `state` that a snapshot holds, the generator and
