@@ -313,6 +313,29 @@ int64_t signed_key(uint64_t key) {
   return value;
 }
 
+// The int of a 64-bit number, the last one made again while the number is unchanged (a big int
+// is an allocation every time).
+class LastInt {
+ public:
+  using Make = PyObject* (*)(uint64_t);
+  explicit LastInt(Make make) : make_(make) {}
+  // A new reference.
+  PyObject* get(uint64_t number) {
+    if (!object_ || number != number_) {
+      PyObject* made = make_(number);
+      check(made);
+      object_ = py::reinterpret_steal<py::object>(made);
+      number_ = number;
+    }
+    return object_.inc_ref().ptr();
+  }
+
+ private:
+  Make make_;
+  uint64_t number_ = 0;
+  py::object object_;
+};
+
 // Whether the game may run a fight for `line` (in a room with a monster): its first field (after
 // blanks, or inside a double quote) begins with KI, as KI and KILL do. A fight runs thousands of
 // ticks in one step, and other threads run meanwhile; every other step takes about a microsecond,
@@ -376,9 +399,9 @@ class Game {
       set_item(info, k.moves, PyLong_FromLong(o.moves));
       set_item(info, k.won, PyBool_FromLong(o.won));
       set_item(info, k.died, PyBool_FromLong(o.died));
-      set_item(info, k.seed, PyLong_FromUnsignedLongLong(seed_));
+      set_item(info, k.seed, seed_int_.get(seed_));
       set_item(info, k.inventory, inventory_tuple(o));
-      set_item(info, k.state_key, PyLong_FromLongLong(signed_key(o.state_key)));
+      set_item(info, k.state_key, key_int_.get(o.state_key));
     } catch (...) {
       Py_DECREF(info);
       throw;
@@ -544,6 +567,10 @@ class Game {
   TextCache texts_{64};
   mutable std::vector<int> inventory_items_;
   mutable py::object inventory_object_;
+  // The seed stays for a whole game and the key for every line that changes nothing: their ints
+  // are made again only when they change.
+  mutable LastInt seed_int_{[](uint64_t seed) { return PyLong_FromUnsignedLongLong(seed); }};
+  mutable LastInt key_int_{[](uint64_t key) { return PyLong_FromLongLong(signed_key(key)); }};
   std::vector<std::string_view> actions_;
   std::string bytes_;
 };
