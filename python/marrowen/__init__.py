@@ -14,6 +14,7 @@ the same classes with the same methods and results, on `object`.
 """
 
 import copy as _copy
+import dataclasses as _dataclasses
 import os as _os
 import warnings as _warnings
 
@@ -204,10 +205,11 @@ class Env(_EnvBase):
         self._np_random_seed = None
         self._stream = None  # the seed generator where numpy is not installed
         if _gym is not None and ENV_ID in _gym.registry:
-            # How to make this very env again (Gymnasium's checker makes it in each render mode).
-            self.spec = _copy.deepcopy(_gym.spec(ENV_ID))
-            self.spec.kwargs = {"seed": seed, "name": name, "scrolling": scrolling,
-                                "max_steps": max_steps}
+            # Gymnasium's record of how to make this very env again, under the attribute name
+            # its protocol reads (its checker makes the env anew in each render mode).
+            self.spec = _dataclasses.replace(
+                _gym.registry[ENV_ID],
+                kwargs={"seed": seed, "name": name, "scrolling": scrolling, "max_steps": max_steps})
 
     # ---- the environment protocol ----
 
@@ -326,7 +328,7 @@ class Env(_EnvBase):
         def unwrapped(self):
             return self
 
-        spec = None
+        spec = None  # Gymnasium's attribute: no registration record without Gymnasium
 
         def __enter__(self):
             return self
@@ -426,7 +428,7 @@ class VectorEnv(_VectorBase):
 
     if _gym is None:
         closed = False
-        spec = None
+        spec = None  # Gymnasium's attribute: no registration record without Gymnasium
 
         def close(self, **kwargs):
             self.closed = True
