@@ -93,7 +93,10 @@ core = min(os.sched_getaffinity(0))
 def rate(n, threads, agent):
     env = marrowen.VectorEnv(n, seed=1998, name=name, scrolling=scrolling, threads=threads)
     env.reset()
-    batches = [tuple(lines[(b * n + i) % len(lines)] for i in range(n)) for b in range(64)]
+    # Env i plays the lines one after another from its own place in them, i/n of the way in, as
+    # the single env plays them from the start.
+    starts = [i * len(lines) // n for i in range(n)]
+    batches = [tuple(lines[(starts[i] + b) % len(lines)] for i in range(n)) for b in range(512)]
     choice = random.Random(1).choice
     best = 0
     for _ in range(3):
@@ -105,7 +108,7 @@ def rate(n, threads, agent):
             else:
                 for batch in batches:
                     env.step(batch)
-            steps += 64 * n
+            steps += (64 if agent else len(batches)) * n
         best = max(best, steps / (time.perf_counter() - start))
     return best
 
