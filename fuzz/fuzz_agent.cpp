@@ -11,7 +11,8 @@
 //
 // Every restore the session accepts must give a state whose own snapshot is the bytes restored,
 // and every step from it must end within kMostStepSeconds with at most kMostStepBytes of text:
-// no state a snapshot can hold makes a step hang or run away.
+// no state a snapshot can hold makes a step hang or run away. The state key that the session
+// keeps up from step to step must be the one a fresh session works out for the same state.
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -126,7 +127,9 @@ void run_restore_and_steps(std::string_view data) {
     for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + i] = static_cast<char>(crc >> (8 * i));
   }
 
-  Session session;
+  Session::Options keyed;
+  keyed.state_keys = true;
+  Session session(keyed);
   try {
     session.restore(bytes);
   } catch (const std::invalid_argument&) {
@@ -150,6 +153,8 @@ void run_restore_and_steps(std::string_view data) {
     } catch (const std::invalid_argument& error) {
       fail("a step left a state that a restore refuses:", error.what());
     }
+    // The key kept up step by step is the one worked out afresh.
+    if (o.state_key != again.state_key()) fail("a step left a stale state key:", action);
   }
 }
 

@@ -236,7 +236,8 @@ struct Writer {
   // Room: where floats are stored little-endian, copied as they lie, with a 16-byte copy for
   // each room but the last (its four bytes too many are the next room's first exit, which the
   // next copy writes over).
-  void all_rooms(const std::array<Room, kRoomCount + 1>& rooms) {
+  void all_rooms(const RoomTable& table) {
+    const std::array<Room, RoomTable::kSize>& rooms = table.all();
     static_assert(offsetof(Room, object) == offsetof(Room, monster) + 4 &&
                   offsetof(Room, feature) == offsetof(Room, monster) + 8 &&
                   sizeof(Room) == offsetof(Room, feature) + 4);
@@ -624,22 +625,22 @@ void write_snapshot(const GameState& state, const RandomSource& random, const Se
 uint64_t StateKeys::key(const GameState& state, const SessionRecord& record) {
   const KeyWordCounts& counts = key_word_counts();
   // The rooms' digest is the sum of each room's, made with the room's number; few lines change a
-  // room, so a room's digest is made again only when its bytes have changed.
-  // Rooms of equal bytes give equal words, which is all this asks.
-  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
-  if (!have_rooms_ || std::memcmp(&rooms_, &state.rooms, sizeof rooms_) != 0) {
-    for (size_t r = 0; r < rooms_.size(); ++r) {
-      const Room& room = state.rooms[r];
-      if (have_rooms_ && same_bytes(rooms_[r], room)) continue;
-      rooms_[r] = room;
-      std::array<uint32_t, kRoomWords> words{};
-      KeyWords writer{words.data()};
-      each_field_of_room(writer, room);
-      const uint64_t digest = digest_words(words.data(), words.size(), r + 16);
-      rooms_digest_ += digest - room_digests_[r];
-      room_digests_[r] = digest;
+  // room, so a room's digest is made again only when the table has marked it since the last key
+  // and its bytes have changed. Keys of another table than the last one's start afresh.
+  if (!takes_marks_ || rooms_of_ != &state.rooms) {
+    if (takes_marks_) {
+      state.rooms.take_marks();  // every room is looked at now
+      rooms_of_ = &state.rooms;
     }
-    have_rooms_ = true;
+    for (size_t r = 0; r < RoomTable::kSize; ++r) digest_room(state.rooms[r], r);
+  } else {
+    const RoomTable::Marks marks = state.rooms.take_marks();
+    for (size_t w = 0; w < marks.size(); ++w) {
+      for (uint64_t bits = marks[w]; bits != 0; bits &= bits - 1) {
+        const size_t r = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+        if (!same_bytes(rooms_[r], state.rooms[r])) digest_room(state.rooms[r], r);
+      }
+    }
   }
   // The rest, and the texts, every time.
   const size_t size =
@@ -666,8 +667,19 @@ uint64_t StateKeys::key(const GameState& state, const SessionRecord& record) {
   return last_key_;
 }
 
+void StateKeys::digest_room(const Room& room, size_t r) {
+  rooms_[r] = room;
+  std::array<uint32_t, kRoomWords> words{};
+  KeyWords writer{words.data()};
+  each_field_of_room(writer, room);
+  const uint64_t digest = digest_words(words.data(), words.size(), r + 16);
+  rooms_digest_ += digest - room_digests_[r];
+  room_digests_[r] = digest;
+}
+
 uint64_t state_key(const GameState& state, const SessionRecord& record) {
-  StateKeys keys;
+  // Worked out whole: the table's marks stay for its reader.
+  StateKeys keys(StateKeys::kOnce);
   return keys.key(state, record);
 }
 

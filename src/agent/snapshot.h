@@ -36,17 +36,24 @@ void write_snapshot(const GameState& state, const RandomSource& random, const Se
 uint64_t state_key(const GameState& state, const SessionRecord& record);
 
 // The state keys of one game after another: a room, which few lines change, is digested again
-// only when it has changed since the last key.
+// only when its table has marked it since the last key (see RoomTable) and it has changed. The
+// keys of a game's table are taken by one StateKeys only, since it takes the marks; a key worked
+// out once, by another reader, leaves them.
 class StateKeys {
  public:
+  enum Use { kFollow, kOnce };
+  explicit StateKeys(Use use = kFollow) : takes_marks_(use == kFollow) {}
   uint64_t key(const GameState& state, const SessionRecord& record);
 
  private:
-  std::vector<uint32_t> words_;  // the fields of the part being digested, a word each
+  void digest_room(const Room& room, size_t r);
+
+  bool takes_marks_;
+  const RoomTable* rooms_of_ = nullptr;  // the table whose marks the keys follow
+  std::vector<uint32_t> words_;          // the fields of the part being digested, a word each
   // The rooms as the last key found them, each room's digest and their sum.
-  std::array<Room, kRoomCount + 1> rooms_{};
-  std::array<uint64_t, kRoomCount + 1> room_digests_{};
-  bool have_rooms_ = false;
+  std::array<Room, RoomTable::kSize> rooms_{};
+  std::array<uint64_t, RoomTable::kSize> room_digests_{};
   uint64_t rooms_digest_ = 0;
   // The words and the rooms' digest of the last key, and the key.
   std::vector<uint32_t> last_words_;

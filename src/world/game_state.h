@@ -2,7 +2,10 @@
 // in play.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -94,6 +97,65 @@ struct World {
   bool operator==(const World&) const = default;
 };
 
+// The rooms of a game, with a mark on each room that may have been written since the marks were
+// last taken. Every way to a room that could write it marks it: a reference that is not const,
+// a walk over the table that is not const, the copy of a whole table (which marks every room).
+// What is worked out from the rooms once and kept (the state key's digest of each room) then
+// needs to look again only at the marked rooms. A reference kept from one line to the next
+// would write unmarked: the rules hold none.
+class RoomTable {
+ public:
+  static constexpr size_t kSize = kRoomCount + 1;
+
+  RoomTable() { mark_all(); }
+  RoomTable(const RoomTable& other) : rooms_(other.rooms_) { mark_all(); }
+  RoomTable& operator=(const RoomTable& other) {
+    rooms_ = other.rooms_;
+    mark_all();
+    return *this;
+  }
+  ~RoomTable() = default;
+
+  Room& operator[](size_t number) {
+    marks_[number / 64] |= uint64_t{1} << (number % 64);
+    return rooms_[number];
+  }
+  const Room& operator[](size_t number) const { return rooms_[number]; }
+
+  Room* begin() {
+    mark_all();
+    return rooms_.data();
+  }
+  Room* end() { return rooms_.data() + kSize; }
+  const Room* begin() const { return rooms_.data(); }
+  const Room* end() const { return rooms_.data() + kSize; }
+  static constexpr size_t size() { return kSize; }
+  const std::array<Room, kSize>& all() const { return rooms_; }
+
+  // The rooms marked since the marks were last taken (bit r % 64 of word r / 64 for room r), and
+  // no room marked from here on. One reader of the marks for each table: a second would find
+  // them taken.
+  using Marks = std::array<uint64_t, (kSize + 63) / 64>;
+  Marks take_marks() const {
+    const Marks marks = marks_;
+    marks_ = {};
+    return marks;
+  }
+
+ private:
+  void mark_all() {
+    for (size_t w = 0; w < marks_.size(); ++w) {
+      const size_t rooms_in_word = std::min<size_t>(64, kSize - 64 * w);
+      marks_[w] = rooms_in_word == 64 ? ~uint64_t{0} : (uint64_t{1} << rooms_in_word) - 1;
+    }
+  }
+
+  std::array<Room, kSize> rooms_{};
+  // The marks are a note of where to look, not part of the state: a reader of a const table
+  // may take them.
+  mutable Marks marks_{};
+};
+
 // What changes in play, and nothing else: the player, what the rooms hold, the phoenix, and the
 // settings the player gave at start-up. A snapshot of a game is this part with the random
 // generator and the session's count of moves (agent/snapshot.cpp lists its fields one by one).
@@ -121,7 +183,7 @@ struct PlayState {
   float foe = 0;
 
   // The rooms' exits, monsters, objects and features, as loaded and as play has changed them.
-  std::array<Room, kRoomCount + 1> rooms{};
+  RoomTable rooms;
   // The phoenix's numbers in its present life.
   MonsterStats phoenix;
 

@@ -248,6 +248,39 @@ TEST(Session, TellsASearchWhatIsCarriedTheStateKeyAndTheSeed) {
   EXPECT_EQ(replay.step("N").text, after);
 }
 
+// The key a session keeps up from step to step looks again only at the rooms written since the
+// key before: along games of random lines that change the state (thefts, unlocked doors, kills,
+// floods, developer mode's objects) and restores, it is always the key worked out afresh.
+TEST(Session, KeysKeptUpStepByStepAreTheKeysWorkedOutAfresh) {
+  Session::Options keyed;
+  keyed.state_keys = true;
+  std::mt19937 pick(7);
+  std::vector<std::string_view> actions;
+  int checked = 0;
+  for (uint64_t seed = 1; seed <= 24; ++seed) {
+    Session session(keyed);
+    const bool developer = seed % 3 == 0;
+    session.reset(seed, developer ? "WABEK472" : "AGENT");
+    if (developer) session.step("72");
+    std::string back;
+    for (int step = 0; step < 150 && !session.done(); ++step) {
+      session.valid_actions(actions, step % 2 == 0 ? Changes::kState : Changes::kAnswer);
+      if (actions.empty()) break;
+      if (step == 40) back = session.snapshot();
+      std::string_view line = actions[pick() % actions.size()];
+      if (line == "QUIT") line = "L";
+      const Observation& o = step == 100 && !back.empty() ? session.restore(back)
+                                                            : session.step(line);
+      Session fresh;
+      fresh.restore(session.snapshot());
+      ASSERT_EQ(o.state_key, fresh.state_key()) << "seed " << seed << " step " << step << " "
+                                                << line;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 2000);
+}
+
 // The snapshot of the session's game with `change` made to it first, its checksum right: a
 // state that only a made-up snapshot can hold.
 template <class Change>
