@@ -1,5 +1,6 @@
 #include "agent/session.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -32,6 +33,12 @@ class MidnightClock : public Clock {
 // `line` as a line reader of the game keeps it: no control character, at most kMaxLineLength
 // characters.
 void keep_typed(std::string_view line, std::string& out) {
+  // A short line of printable ASCII, what programs send, is kept whole.
+  if (line.size() <= kMaxLineLength &&
+      std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7f; })) {
+    out.assign(line);
+    return;
+  }
   out.clear();
   size_t chars = 0;
   bool dropping_char = false;

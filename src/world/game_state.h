@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/numbers.h"
 #include "world/tables.h"
 
 namespace marrowen {
@@ -232,8 +233,32 @@ struct GameState : PlayState, World {
 };
 
 // Whether `number` is a row of a table with rows 0..count.
-bool is_row(double number, int count);
+inline bool is_row(double number, int count) {
+  const long long index = to_index(number);
+  return index >= 0 && index <= count;
+}
 // The row `number` names, or row 0 when it names none.
-int row_or_zero(double number, int count);
+inline int row_or_zero(double number, int count) {
+  return is_row(number, count) ? static_cast<int>(to_index(number)) : 0;
+}
+
+// The rules look rooms up and test carried flags many times a line: these stay inline, with the
+// throw of a room number outside the map out of the way.
+[[noreturn]] void throw_room_outside_map();
+
+inline size_t room_row(double number) {
+  if (!is_row(number, kRoomCount)) [[unlikely]] throw_room_outside_map();
+  return static_cast<size_t>(to_index(number));
+}
+
+inline Room& PlayState::room(double number) { return rooms[room_row(number)]; }
+inline const Room& PlayState::room(double number) const { return rooms[room_row(number)]; }
+inline const RoomText& GameState::room_text(double number) const {
+  return room_texts[room_row(number)];
+}
+
+inline bool PlayState::carries(double number) const {
+  return is_row(number, kItemCount) && carried[static_cast<size_t>(to_index(number))] == 1;
+}
 
 }  // namespace marrowen
