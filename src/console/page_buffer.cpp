@@ -7,98 +7,104 @@
 
 namespace marrowen {
 
-namespace {
-
-// Byte offset in `text` where column `column` (from 0) starts, for a column inside the text.
-// A wide character that straddles it is replaced by two blanks, so that the column is a
-// character's start.
-size_t split_at_column(std::string& text, int column) {
-  const ColumnFit fit = fit_columns(text, column);
-  if (fit.columns == column) return fit.bytes;
-  size_t end = fit.bytes;
-  next_utf8_char(text, end);
-  text.replace(fit.bytes, end - fit.bytes, "  ");
-  return fit.bytes + 1;
+PageBuffer::Row PageBuffer::row(int number) const {
+  const size_t at = index(number);
+  const size_t from = starts_[at];
+  Row row;
+  row.text = std::string_view(text_).substr(from, row_end(at) - from);
+  if (keep_colours_) row.colours = colours_[at];
+  row.columns = columns_[at];
+  return row;
 }
 
-}  // namespace
-
-PageBuffer::Row& PageBuffer::add_rows_up_to(int number) {
+void PageBuffer::add_rows_up_to(int number) {
   while (last_row() < number) {
-    if (held_ == rows_.size()) {
-      // No spare row: a new one goes in where the ring wraps, behind the last held row.
-      rows_.emplace(rows_.begin() + static_cast<long>(head_));
-      if (held_ > 0) ++head_;
-    } else {
-      Row& spare = rows_[slot(last_row() + 1)];
-      spare.text.clear();
-      spare.colours.clear();
-      spare.columns = 0;
-    }
-    ++held_;
+    if (held() > 0) text_ += '\n';
+    starts_.push_back(text_.size());
+    columns_.push_back(0);
+    if (keep_colours_) colours_.emplace_back();
   }
-  return rows_[slot(number)];
 }
 
 void PageBuffer::write(std::string_view text, int colour) {
   write_measured(text, colour, fit_columns(text, std::numeric_limits<int>::max()).columns);
 }
 
-void PageBuffer::write_measured(std::string_view text, int colour, int width) {
+void PageBuffer::write_anywhere(std::string_view text, int colour, int width) {
   if (cursor_row_ >= first_row_) {
-    Row& row = row_for_writing(cursor_row_);
+    add_rows_up_to(cursor_row_);
+    const size_t at = index(cursor_row_);
     const int column = cursor_column_ - 1;
-    if (column >= row.columns) {
-      // At the end of the row, the common case: append, with blanks up to the column.
-      if (column > row.columns) row.text.append(static_cast<size_t>(column - row.columns), ' ');
-      row.text.append(text);
-      row.columns = column + width;
-      if (keep_colours_)
-        row.colours.resize(static_cast<size_t>(row.columns), static_cast<uint8_t>(colour));
-    } else {
-      overwrite(row, column, text, width);
+    const int columns = columns_[at];
+    if (column >= columns) {
+      // Past the end of the row: blanks up to the column, then the text.
+      const size_t end = row_end(at) - starts_[at];
+      const std::string blanks(static_cast<size_t>(column - columns), ' ');
+      replace_in_row(at, end, end, blanks);
+      replace_in_row(at, end + blanks.size(), end + blanks.size(), text);
+      columns_[at] = column + width;
       if (keep_colours_) {
-        std::fill_n(row.colours.begin() + column, width, static_cast<uint8_t>(colour));
+        colours_[at].resize(static_cast<size_t>(columns_[at]), static_cast<uint8_t>(colour));
+      }
+    } else {
+      overwrite(at, column, text, width);
+      if (keep_colours_) {
+        std::fill_n(colours_[at].begin() + column, width, static_cast<uint8_t>(colour));
       }
     }
   }
   cursor_column_ += width;
 }
 
-void PageBuffer::overwrite(Row& row, int column, std::string_view text, int width) const {
-  const size_t from = split_at_column(row.text, column);
-  const size_t to =
-      column + width >= row.columns ? row.text.size() : split_at_column(row.text, column + width);
-  row.text.replace(from, to - from, text);
-  row.columns = std::max(row.columns, column + width);
-  if (keep_colours_) row.colours.resize(static_cast<size_t>(row.columns));
+void PageBuffer::replace_in_row(size_t index, size_t from, size_t to, std::string_view text) {
+  text_.replace(starts_[index] + from, to - from, text);
+  // The rows below move with the bytes.
+  const size_t removed = to - from;
+  for (size_t i = index + 1; i < held(); ++i) starts_[i] = starts_[i] - removed + text.size();
 }
 
-void PageBuffer::line_feed() {
-  ++cursor_row_;
-  cursor_column_ = 1;
-  if (cursor_row_ >= first_row_) row_for_writing(cursor_row_);
+size_t PageBuffer::split_at_column(size_t index, int column) {
+  const std::string_view text = row(first_row_ + static_cast<int>(index)).text;
+  const ColumnFit fit = fit_columns(text, column);
+  if (fit.columns == column) return fit.bytes;
+  size_t end = fit.bytes;
+  next_utf8_char(text, end);
+  replace_in_row(index, fit.bytes, end, "  ");
+  return fit.bytes + 1;
 }
 
-void PageBuffer::move_to(int row, int column) {
-  cursor_row_ = row;
-  cursor_column_ = column;
+void PageBuffer::overwrite(size_t index, int column, std::string_view text, int width) {
+  const size_t from = split_at_column(index, column);
+  const size_t to = column + width >= columns_[index] ? row_end(index) - starts_[index]
+                                                      : split_at_column(index, column + width);
+  replace_in_row(index, from, to, text);
+  columns_[index] = std::max(columns_[index], column + width);
+  if (keep_colours_) colours_[index].resize(static_cast<size_t>(columns_[index]));
 }
 
 void PageBuffer::clear() {
-  held_ = 0;
+  text_.clear();
+  starts_.clear();
+  columns_.clear();
+  colours_.clear();
   first_row_ = 1;
   cursor_row_ = 1;
   cursor_column_ = 1;
 }
 
 void PageBuffer::drop_rows_before(int number) {
-  const int count = std::clamp(number - first_row_, 0, static_cast<int>(held_));
+  const size_t count =
+      static_cast<size_t>(std::clamp(number - first_row_, 0, static_cast<int>(held())));
   if (count == 0) return;
-  // The dropped rows become spare, to be used again.
-  head_ = slot(first_row_ + count);
-  held_ -= static_cast<size_t>(count);
-  first_row_ += count;
+  // The text of the rows kept moves to the front; the memory of the dropped ones stays for the
+  // rows to come.
+  const size_t dropped_bytes = count < held() ? starts_[count] : text_.size();
+  text_.erase(0, dropped_bytes);
+  starts_.erase(starts_.begin(), starts_.begin() + static_cast<long>(count));
+  for (size_t& start : starts_) start -= dropped_bytes;
+  columns_.erase(columns_.begin(), columns_.begin() + static_cast<long>(count));
+  if (keep_colours_) colours_.erase(colours_.begin(), colours_.begin() + static_cast<long>(count));
+  first_row_ += static_cast<int>(count);
 }
 
 }  // namespace marrowen

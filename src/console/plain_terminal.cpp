@@ -16,25 +16,28 @@ PlainRowWriter::~PlainRowWriter() {
 
 void PlainRowWriter::write_out(bool finish_last_row) {
   const int cursor = page_.cursor_row();
-  const int last = page_.last_row();
-  for (int r = std::max(written_row_, page_.first_row()); r <= last; ++r) {
-    const std::string& text = page_.row(r).text;
-    const bool complete = r < cursor || (finish_last_row && r == cursor);
-    const bool is_cursor_row = r == cursor;
-    if (!complete && !is_cursor_row) break;  // rows below the cursor (after a locate) wait
-    if (written_bytes_ < text.size()) output_.append(text, written_bytes_);
-    if (complete) {
-      if (!(finish_last_row && r == cursor && text.empty() && written_bytes_ == 0 && r == last)) {
-        output_ += '\n';
-      }
-      written_row_ = r + 1;
+  // The rows above the cursor's are finished; rows below it (after a locate) wait.
+  const int first = std::max(written_row_, page_.first_row());
+  const int last = std::min(cursor, page_.last_row());
+  if (first <= last) {
+    const std::string_view text = page_.rows_text(first, last);
+    // The first of them may have been written out in part already.
+    output_.append(text.substr(std::min(written_bytes_, page_.row(first).text.size())));
+    const std::string_view last_text = page_.row(last).text;
+    if (last < cursor || finish_last_row) {
+      // An empty row the cursor has only just reached at the end gets no LF of its own.
+      const bool nothing_on_last_row = last == cursor && last_text.empty() &&
+                                       (last != first || written_bytes_ == 0) &&
+                                       last == page_.last_row();
+      if (!nothing_on_last_row) output_ += '\n';
+      written_row_ = last + 1;
       written_bytes_ = 0;
     } else {
-      written_bytes_ = text.size();
-      break;
+      written_row_ = last;
+      written_bytes_ = last_text.size();
     }
   }
-  page_.drop_rows_before(std::min(written_row_, page_.cursor_row()));
+  page_.drop_rows_before(std::min(written_row_, cursor));
   if (output_.size() >= kOutputBlock) send();
 }
 

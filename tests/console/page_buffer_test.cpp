@@ -54,7 +54,8 @@ TEST(PageBuffer, WritesAtColumnsOverWideCharacters) {
       page.write(w.text, w.colour);
     }
     EXPECT_EQ(page.row(1).text, c.text) << c.what;
-    EXPECT_EQ(page.row(1).colours, c.colours) << c.what;
+    const PageBuffer::Row row = page.row(1);
+    EXPECT_EQ(std::vector<uint8_t>(row.colours.begin(), row.colours.end()), c.colours) << c.what;
     EXPECT_EQ(page.row(1).columns, static_cast<int>(c.colours.size())) << c.what;
   }
 }
@@ -72,6 +73,27 @@ TEST(PageBuffer, DroppedRowsComeBackEmptyAndWithoutColoursWhenNoneAreKept) {
   EXPECT_EQ(page.row(3).columns, 5);
   EXPECT_TRUE(page.row(3).colours.empty());
   EXPECT_EQ(page.row(2).text, "second");
+}
+
+TEST(PageBuffer, ARowWrittenAgainAboveOthersLeavesThemAsTheyWere) {
+  PageBuffer page(false);
+  for (const char* text : {"first", "second", "third"}) {
+    page.write(text, 7);
+    page.line_feed();
+  }
+  page.move_to(1, 3);
+  page.write(kKan + kJi + "!", 7);  // longer in bytes than what it covers
+  page.move_to(2, 9);
+  page.write("x", 7);  // past the end of the row: blanks up to it
+  page.move_to(3, 1);
+  page.write("T", 7);
+  EXPECT_EQ(page.row(1).text, "fi" + kKan + kJi + "!");
+  EXPECT_EQ(page.row(1).columns, 7);
+  EXPECT_EQ(page.row(2).text, "second  x");
+  EXPECT_EQ(page.row(3).text, "Third");
+  EXPECT_EQ(page.rows_text(1, 4), "fi" + kKan + kJi + "!\nsecond  x\nThird\n");
+  page.drop_rows_before(3);
+  EXPECT_EQ(page.rows_text(3, 4), "Third\n");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace marrowen::testing {
 
 namespace {
 ScreenRow to_screen_row(const PageBuffer::Row& row) {
-  return ScreenRow{row.text, std::vector<int>(row.colours.begin(), row.colours.end())};
+  return ScreenRow{std::string(row.text), std::vector<int>(row.colours.begin(), row.colours.end())};
 }
 }  // namespace
 
