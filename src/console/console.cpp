@@ -48,20 +48,35 @@ void Console::put(std::string_view text, bool draw) {
 void Console::print_text(std::string_view text) {
   const ColumnFit fit = fit_columns(text, kScreenWidth - column_ + 1);
   if (fit.bytes == text.size()) {  // the common case: the piece fits on the row
-    if (!text.empty()) terminal_.write_measured(text, colour_, fit.columns);
-    column_ += fit.columns;
+    write_on_row(text, fit.columns);
     return;
   }
+  print_crossing_piece(text);
+}
+
+void Console::print_crossing_piece(std::string_view text) {
   // A piece that would cross column 80 but fits on a line starts a new line.
   if (text_columns(text) <= kScreenWidth) end_line();
   put(text, true);
+}
+
+void Console::write_on_row(std::string_view text, int columns) {
+  if (!text.empty()) terminal_.write_measured(text, colour_, columns);
+  column_ += columns;
 }
 
 void Console::print_number(double x, int digits) {
   char text[kNumberTextSize];
   const size_t length = format_number(text, x, digits);
   text[length] = ' ';
-  print_text(std::string_view(text, length + 1));
+  // A number's text is ASCII: as many columns as bytes.
+  const std::string_view piece(text, length + 1);
+  const int columns = static_cast<int>(piece.size());
+  if (column_ + columns - 1 <= kScreenWidth) {
+    write_on_row(piece, columns);
+  } else {
+    print_crossing_piece(piece);
+  }
 }
 
 void Console::print_blanks(int n) {

@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "console/random.h"
+#include "console/terminal.h"
 #include "console/text_width.h"
 #include "platform/clock.h"
 #include "platform/front_end_hooks.h"
-#include "console/terminal.h"
 
 namespace marrowen {
 
@@ -91,6 +91,10 @@ class Console {
   // Writes text at the cursor, wrapping at column 80 in the middle of anything; with `draw`
   // false only moves the model over text that the back end has echoed itself.
   void put(std::string_view text, bool draw);
+  // Writes text that takes `columns` columns and fits on the row at the cursor.
+  void write_on_row(std::string_view text, int columns);
+  // A piece that does not fit on the rest of the row.
+  void print_crossing_piece(std::string_view text);
 
   Terminal& terminal_;
   Clock& clock_;

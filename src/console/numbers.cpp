@@ -27,14 +27,17 @@ size_t format_number_generally(char (&buffer)[kNumberTextSize], double x, int di
 }
 
 size_t format_number(char (&buffer)[kNumberTextSize], double x, int digits) {
-  const double magnitude = std::fabs(x);
   // Below 1e15 a whole number is shown with all its digits whatever `digits` says (as %g within
   // the significant digits, as %.0f beyond them), so the integer conversion gives the same text.
-  if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
-    buffer[0] = x < 0 ? '-' : ' ';
-    const auto whole = static_cast<unsigned long long>(magnitude);
-    const auto result = std::to_chars(buffer + 1, buffer + kNumberTextSize, whole);
-    return static_cast<size_t>(result.ptr - buffer);
+  // The range test also sends NaN the general way.
+  if (x > -1e15 && x < 1e15) {
+    const auto whole = static_cast<long long>(x);  // towards zero: exact for a whole number
+    if (static_cast<double>(whole) == x) {
+      buffer[0] = x < 0 ? '-' : ' ';
+      const auto magnitude = static_cast<unsigned long long>(whole < 0 ? -whole : whole);
+      const auto result = std::to_chars(buffer + 1, buffer + kNumberTextSize, magnitude);
+      return static_cast<size_t>(result.ptr - buffer);
+    }
   }
   return format_number_generally(buffer, x, digits);
 }

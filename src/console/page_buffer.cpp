@@ -7,16 +7,6 @@
 
 namespace marrowen {
 
-PageBuffer::Row PageBuffer::row(int number) const {
-  const size_t at = index(number);
-  const size_t from = starts_[at];
-  Row row;
-  row.text = std::string_view(text_).substr(from, row_end(at) - from);
-  if (keep_colours_) row.colours = colours_[at];
-  row.columns = columns_[at];
-  return row;
-}
-
 void PageBuffer::add_rows_up_to(int number) {
   while (last_row() < number) {
     if (held() > 0) text_ += '\n';

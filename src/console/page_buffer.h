@@ -53,7 +53,14 @@ class PageBuffer {
   // Rows first_row() .. last_row() are still held.
   int first_row() const { return first_row_; }
   int last_row() const { return first_row_ + static_cast<int>(held()) - 1; }
-  Row row(int number) const;
+  Row row(int number) const {
+    const size_t at = index(number);
+    Row row;
+    row.text = std::string_view(text_).substr(starts_[at], row_end(at) - starts_[at]);
+    if (keep_colours_) row.colours = colours_[at];
+    row.columns = columns_[at];
+    return row;
+  }
   // The text of rows `first` .. `last` (held rows, first <= last), with the LF that ends each
   // row but the last.
   std::string_view rows_text(int first, int last) const {

@@ -41,9 +41,21 @@ class PlainRowWriter {
   void write_out(bool finish_last_row);
   // Hands the output gathered so far to the sink.
   void send();
+  // write_out() and then send(), without copying the rows when nothing else has gathered.
+  void write_out_and_send(bool finish_last_row);
   Failure failure() const { return sink_->failure(); }
 
  private:
+  // The bytes of the rows finished since the last write-out, a view into the page, and whether
+  // an LF ends them; the rows count as written out from here on.
+  struct FinishedRows {
+    std::string_view text;
+    bool line_feed = false;
+  };
+  FinishedRows take_finished_rows(bool finish_last_row);
+  // Drops the rows that have been written out, all but the cursor's.
+  void drop_written_rows();
+
   PageBuffer page_{false};
   std::unique_ptr<ByteSink> sink_;
   std::string output_;
@@ -74,10 +86,7 @@ class PlainTerminal : public Terminal {
   void flush() override;
   Failure failure() const override { return rows_.failure(); }
   // Writes out everything, the last row ended as it is at the program's end.
-  void finish() {
-    rows_.write_out(true);
-    rows_.send();
-  }
+  void finish() { rows_.write_out_and_send(true); }
 
  private:
   std::unique_ptr<LineInput> input_;

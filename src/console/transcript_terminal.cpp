@@ -30,8 +30,7 @@ void TranscriptTerminal::move_to(int row, int column) {
 }
 
 std::optional<std::string> TranscriptTerminal::read_line(size_t max_chars, int column, int colour) {
-  rows_.write_out(false);
-  rows_.send();
+  rows_.write_out_and_send(false);
   std::optional<std::string> line = screen_->read_line(max_chars, column, colour);
   // A screen that echoed the line itself gets no write of it; the transcript needs it written.
   if (line && screen_->echoes_input()) {
@@ -45,8 +44,7 @@ std::optional<std::string> TranscriptTerminal::read_line(size_t max_chars, int c
 
 void TranscriptTerminal::flush() {
   screen_->flush();
-  rows_.write_out(false);
-  rows_.send();
+  rows_.write_out_and_send(false);
 }
 
 }  // namespace marrowen
