@@ -1,5 +1,8 @@
 #include "agent/valid_actions.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "commands/dispatch.h"
 #include "commands/information.h"
 #include "commands/line_tests.h"
@@ -8,6 +11,7 @@
 #include "commands/objects.h"
 #include "commands/scrolls.h"
 #include "commands/verbs.h"
+#include "console/numbers.h"
 #include "devmode/developer.h"
 
 // A candidate is valid when its line sets off something in the command chain, or in the
@@ -88,38 +92,42 @@ struct Moment {
   std::string_view verb;  // of the room's notice or person; empty for none
   bool marker_undoes;     // immortal under a name not yet confirmed: this line ends the mode
   Landing stay;           // the empty line's guards
+  float stays;            // where the empty line leaves the player; see settled()
 };
 
 // Where the room stages of the chain leave a player whose line's moves took him to `room` (the
 // guards, the return to Merlin of room 0 or of the line), then the developer step.
-float settled(const Moment& m, std::string_view line, const Landing& landing) {
-  if (m.marker_undoes) return m.state.described_room;
+float settled(const GameState& state, bool marker_undoes, std::string_view line,
+              const Landing& landing) {
+  if (marker_undoes) return state.described_room;
   return returns_to_merlin(line, landing.room) ? 1 : landing.room;
+}
+float settled(const Moment& m, std::string_view line, const Landing& landing) {
+  return settled(m.state, m.marker_undoes, line, landing);
 }
 
 // A line that moves the player to `room` (or leaves him where he is) changes the state when the
 // room stages leave him elsewhere than the empty line's do (the hit points then differ only with
 // the room), and the answer when the guards say something else than to the empty line.
 Change arrives(const Moment& m, std::string_view line, float room) {
-  const float stays = settled(m, "", m.stay);
   if (room == m.state.current_room) {
-    return settled(m, line, m.stay) != stays ? kState : kNone;
+    return settled(m, line, m.stay) != m.stays ? kState : kNone;
   }
   const Landing landing = land_through_guards(m.state, room);
-  if (settled(m, line, landing) != stays) return kState;
+  if (settled(m, line, landing) != m.stays) return kState;
   return landing.said != m.stay.said ? kAnswer : kNone;
 }
 
-using Test = Change (*)(const Moment&, std::string_view, float);
+using Test = Change (*)(const Moment&, std::string_view);
 
 template <int Direction>
-Change goes(const Moment& m, std::string_view line, float) {
+Change goes(const Moment& m, std::string_view line) {
   return arrives(m, line, m.room.exits[Direction]);
 }
 
 // Up, where the room has a way up; in immortal mode U also floods the room the line ends in,
 // which changes the room unless it is underwater already.
-Change goes_up(const Moment& m, std::string_view line, float) {
+Change goes_up(const Moment& m, std::string_view line) {
   const bool way_up = has_way_up(m.state);
   const float above = way_up ? room_above(m.state) : m.state.current_room;
   const Change move = arrives(m, line, above);
@@ -129,30 +137,30 @@ Change goes_up(const Moment& m, std::string_view line, float) {
   return flood_changes(m.state, settled(m, line, landing)) ? kState : move;
 }
 
-Change returns(const Moment& m, std::string_view line, float) {
+Change returns(const Moment& m, std::string_view line) {
   return arrives(m, line, m.state.current_room);
 }
 
 // SC and HELP always print, and only print.
-Change prints(const Moment&, std::string_view, float) { return kAnswer; }
+Change prints(const Moment&, std::string_view) { return kAnswer; }
 
 // L always forces a description, whose turn-start events draw from the random generator at
 // least once (Merlin's chance of a visit), or the end sequence; under a developer name not yet
 // confirmed the developer step puts the player into room 0 besides.
-Change describes(const Moment&, std::string_view, float) { return kState; }
+Change describes(const Moment&, std::string_view) { return kState; }
 
 // Refused (which only says so) or picked up.
-Change takes_object(const Moment& m, std::string_view, float) {
+Change takes_object(const Moment& m, std::string_view) {
   if (holds_object_here(m.state)) return kAnswer;
   return can_pick_up(m.state) ? kState : kNone;
 }
 
 // READ and TALK are answered by the notice test that every line goes through.
-Change never(const Moment&, std::string_view, float) { return kNone; }
+Change never(const Moment&, std::string_view) { return kNone; }
 
 // The door of the spiral keyhole keeps its key and opens again and again, with its message and
 // no change once it is open.
-Change unlocks(const Moment& m, std::string_view, float) {
+Change unlocks(const Moment& m, std::string_view) {
   for (int lock = 1; lock <= kLockCount; ++lock) {
     if (lock_opens_here(m.state, lock)) {
       return opening_changes_state(m.state, lock) ? kState : kAnswer;
@@ -161,9 +169,9 @@ Change unlocks(const Moment& m, std::string_view, float) {
   return kNone;
 }
 
-Change eats(const Moment& m, std::string_view, float) { return can_eat(m.state) ? kState : kNone; }
+Change eats(const Moment& m, std::string_view) { return can_eat(m.state) ? kState : kNone; }
 
-Change considers_monster(const Moment& m, std::string_view, float) {
+Change considers_monster(const Moment& m, std::string_view) {
   return m.monster != 0 ? kAnswer : kNone;
 }
 
@@ -179,38 +187,35 @@ float hit_points_after_line(const Moment& m) {
 }
 
 // QUIT counts only while the player is playing when the command finishes, after the death check.
-Change quits(const Moment& m, std::string_view, float) {
+Change quits(const Moment& m, std::string_view) {
   if (m.state.game_over == GameOver::kQuit) return kNone;
   return hit_points_after_line(m) > 0 ? kState : kNone;
 }
 
-Change drops(const Moment& m, std::string_view, float item) {
-  return can_drop(m.state, m.room, item) ? kState : kNone;
-}
-
-// A fight draws from the random generator at every tick; a weapon too weak to fight with costs
-// the player a hit point.
-Change attacks(const Moment& m, std::string_view, float weapon) {
-  return attack_starts(m.state, m.monster, weapon) ? kState : kNone;
-}
-
-Change examines(const Moment&, std::string_view, float item) {
-  return examines_item(item) ? kAnswer : kNone;
-}
-
 // Refused before a monster, which only says so; otherwise the scroll of that colour must be
 // carried, and is used up.
-Change recites(const Moment& m, std::string_view line, float) {
+Change recites(const Moment& m, std::string_view line) {
   if (m.monster != 0) return kAnswer;
   return can_recite(m.state, line) ? kState : kNone;
 }
+
+// The numbered lines come in families, DROP n, KILL n and EX n for every item n, each its stem
+// and the number: their tests read nothing of a line but its number, and their stems are all the
+// room's blocked prefix and notice verb ever see of most of them, so they are worked out for the
+// whole family at once. The other candidates, the single lines, have a test each.
+constexpr size_t kSingleLines = 16;  // N .. QUIT, before the families
+constexpr std::string_view kFamilyStems[] = {"DROP ", "KILL ", "EX "};
+constexpr unsigned kFamilyVerbs[] = {kVerbDrop, kVerbAttack, kVerbExamine};
+constexpr size_t kFamilyCount = std::size(kFamilyStems);
+constexpr size_t family_start(size_t family) { return kSingleLines + family * kItemCount; }
+constexpr size_t kScrollLines = family_start(kFamilyCount);  // the RECITE lines, after them
 
 // Not constexpr, so that reaching it while the table of tests is made at compile time stops the
 // build: a candidate sets off verbs of the chain that the valid actions have no rule for.
 Test no_rule_for_these_verbs() { return nullptr; }
 
-// The test for a line that sets off exactly `verbs`; where this list has no rule for them the
-// table below does not compile, and the candidates must be given one. (Comparing the table's
+// The test for a single line that sets off exactly `verbs`; where this list has no rule for them
+// the table below does not compile, and the candidates must be given one. (Comparing the table's
 // function pointers in a static_assert is no constant expression under the sanitizers.)
 constexpr Test test_for(unsigned verbs) {
   struct Rule {
@@ -233,9 +238,6 @@ constexpr Test test_for(unsigned verbs) {
       {kVerbUnlock, unlocks},
       {kVerbEat, eats},
       {kVerbQuit, quits},
-      {kVerbDrop, drops},
-      {kVerbAttack, attacks},
-      {kVerbExamine, examines},
       {kVerbRecite, recites},
   };
   for (const Rule& rule : kRules) {
@@ -244,23 +246,153 @@ constexpr Test test_for(unsigned verbs) {
   return no_rule_for_these_verbs();
 }
 
-constexpr std::array<Test, kCandidateActionCount> make_tests() {
-  std::array<Test, kCandidateActionCount> tests{};
-  for (size_t i = 0; i < kViews.size(); ++i) tests[i] = test_for(verbs_of(kViews[i]));
-  return tests;
+// The single lines' candidate numbers and tests, the families' members left out.
+struct Single {
+  size_t candidate;
+  Test test;
+};
+constexpr size_t kSingleCount = kCandidateActionCount - kFamilyCount * kItemCount;
+
+// Stops the build when a family's member is not its stem and number, or sets off other verbs
+// than the family's (then it needs a test of its own).
+bool family_member_breaks_the_rules() { return true; }
+
+constexpr std::array<Single, kSingleCount> make_singles() {
+  std::array<Single, kSingleCount> singles{};
+  size_t n = 0;
+  for (size_t i = 0; i < kViews.size(); ++i) {
+    if (i >= kSingleLines && i < kScrollLines) {
+      const size_t family = (i - kSingleLines) / kItemCount;
+      const size_t number = (i - kSingleLines) % kItemCount + 1;
+      if (kViews[i] != spell(kFamilyStems[family].substr(0, kFamilyStems[family].size() - 1),
+                             static_cast<int>(number))
+                           .view() ||
+          verbs_of(kViews[i]) != kFamilyVerbs[family]) {
+        family_member_breaks_the_rules();
+      }
+      continue;
+    }
+    singles[n++] = {i, test_for(verbs_of(kViews[i]))};
+  }
+  return singles;
 }
 
-constexpr std::array<Test, kCandidateActionCount> kTests = make_tests();
+constexpr std::array<Single, kSingleCount> kSingles = make_singles();
 
-// The item number of each candidate, as the chain reads it from the line (0 for the lines that
-// take none).
-const std::array<float, kCandidateActionCount>& candidate_numbers() {
-  static const std::array<float, kCandidateActionCount> numbers = [] {
-    std::array<float, kCandidateActionCount> read{};
-    for (size_t i = 0; i < kViews.size(); ++i) read[i] = item_argument(kViews[i]);
+// For each family member, the row of the carried flags that state.carries() reads for the
+// number the chain takes from its line (item_argument), or -1 for none.
+const std::array<int, kItemCount>& family_rows() {
+  static const std::array<int, kItemCount> rows = [] {
+    std::array<int, kItemCount> read{};
+    for (size_t k = 0; k < read.size(); ++k) {
+      const float number = item_argument(kViews[family_start(0) + k]);
+      read[k] = is_row(number, kItemCount) ? static_cast<int>(to_index(number)) : -1;
+    }
     return read;
   }();
-  return numbers;
+  return rows;
+}
+
+// Whether the EX family's test holds for each member: examines_item() of its number.
+const std::array<bool, kItemCount>& examined() {
+  static const std::array<bool, kItemCount> examines = [] {
+    std::array<bool, kItemCount> read{};
+    for (size_t k = 0; k < read.size(); ++k) {
+      read[k] = examines_item(item_argument(kViews[family_start(2) + k]));
+    }
+    return read;
+  }();
+  return examines;
+}
+
+// Whether the members of the family of `stem` (each the stem and at least one digit) begin with
+// `prefix`: all alike when the prefix is no longer than the stem, none when it does not go on
+// from the stem; else it depends on the number, and the answer is "each".
+enum class Members : unsigned char { kNone, kAll, kEach };
+Members begin_with(std::string_view stem, std::string_view prefix) {
+  if (prefix.size() <= stem.size())
+    return line_begins(stem, prefix) ? Members::kAll : Members::kNone;
+  return line_begins(prefix, stem) ? Members::kEach : Members::kNone;
+}
+
+// The same for addresses_notice(): a line longer than three characters whose first four are the
+// verb. A verb of another length matches no line.
+Members address_notice(std::string_view stem, std::string_view verb) {
+  if (verb.size() != 4) return Members::kNone;
+  if (stem.size() >= 4) return addresses_notice(verb, stem) ? Members::kAll : Members::kNone;
+  return line_begins(verb, stem) ? Members::kEach : Members::kNone;
+}
+
+// Every candidate's change, in the candidates' order, or false when no candidate can be valid.
+// Lines that a monster stops say so and go on as the empty line does; a line that opens with
+// the notice's verb shows its text (which matters only to the answer, so `wanted` kState skips
+// it).
+bool work_out_changes(const GameState& state, const RandomSource& random, Change wanted,
+                      std::array<Change, kCandidateActionCount>& changes) {
+  if (state.current_room != state.described_room) return false;  // the game has ended
+  const Room& room = state.here();
+  const int monster = monster_here(state);
+  const std::string_view blocked = state.here_text().blocked_command;
+  // A monster that stops the empty line stops every line alike: nothing differs.
+  if (monster_blocks(monster, blocked, "")) return false;
+  const bool marker_undoes = ends_immortal_mode(state, "");
+  const Landing stay = land_through_guards(state, state.current_room);
+  const Moment m{state,
+                 random,
+                 room,
+                 monster,
+                 wanted == kState ? std::string_view() : notice_verb_here(state),
+                 marker_undoes,
+                 stay,
+                 settled(state, marker_undoes, "", stay)};
+  for (const Single& single : kSingles) {
+    const std::string_view line = kViews[single.candidate];
+    Change change = kAnswer;
+    if (!monster_blocks(monster, blocked, line)) {
+      change = single.test(m, line);
+      if (change == kNone && addresses_notice(m.verb, line)) change = kAnswer;
+    }
+    changes[single.candidate] = change;
+  }
+
+  // The families' tests: can_drop(), attack_starts() and examines_item(), with each member's
+  // carried flag read once for both that read it.
+  const std::array<int, kItemCount>& rows = family_rows();
+  const std::array<bool, kItemCount>& examines = examined();
+  const bool drops_here = room.object == 0;
+  const bool attacks_here = monster != 0;
+  Change* const drop = &changes[family_start(0)];
+  Change* const kill = &changes[family_start(1)];
+  Change* const examine = &changes[family_start(2)];
+  for (size_t k = 0; k < kItemCount; ++k) {
+    const int row = rows[k];
+    const bool carried = row >= 0 && state.carried[static_cast<size_t>(row)] == 1;
+    drop[k] = drops_here && carried ? kState : kNone;
+    kill[k] = attacks_here && carried ? kState : kNone;
+    examine[k] = examines[k] ? kAnswer : kNone;
+  }
+  // Then the monster's blocked prefix and the notice's verb, which only the first characters
+  // meet.
+  for (size_t family = 0; family < kFamilyCount; ++family) {
+    const std::string_view stem = kFamilyStems[family];
+    Change* const member = &changes[family_start(family)];
+    const std::string_view* const line = &kViews[family_start(family)];
+    const Members notice = address_notice(stem, m.verb);
+    if (notice != Members::kNone) {
+      for (size_t k = 0; k < kItemCount; ++k) {
+        if (member[k] == kNone && (notice == Members::kAll || addresses_notice(m.verb, line[k]))) {
+          member[k] = kAnswer;
+        }
+      }
+    }
+    const Members stopped = monster != 0 ? begin_with(stem, blocked) : Members::kNone;
+    if (stopped != Members::kNone) {
+      for (size_t k = 0; k < kItemCount; ++k) {
+        if (stopped == Members::kAll || line_begins(line[k], blocked)) member[k] = kAnswer;
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -270,31 +402,29 @@ const std::array<std::string_view, kCandidateActionCount>& candidate_actions() {
 void list_valid_actions(const GameState& state, const RandomSource& random,
                         std::vector<std::string_view>& out, Changes changes) {
   out.clear();
-  if (state.current_room != state.described_room) return;  // the game has ended
-  const Room& room = state.here();
-  const int monster = monster_here(state);
-  const std::string_view blocked = state.here_text().blocked_command;
-  // A monster that stops the empty line stops every line alike: nothing differs.
-  if (monster_blocks(monster, blocked, "")) return;
-  const Moment m{state,
-                 random,
-                 room,
-                 monster,
-                 notice_verb_here(state),
-                 ends_immortal_mode(state, ""),
-                 land_through_guards(state, state.current_room)};
-  const std::array<float, kCandidateActionCount>& numbers = candidate_numbers();
   const Change wanted = changes == Changes::kState ? kState : kAnswer;
-  for (size_t i = 0; i < kViews.size(); ++i) {
-    const std::string_view line = kViews[i];
-    // A line that the monster stops says so and goes on as the empty line.
-    Change change = kAnswer;
-    if (!monster_blocks(monster, blocked, line)) {
-      change = kTests[i](m, line, numbers[i]);
-      if (change == kNone && addresses_notice(m.verb, line)) change = kAnswer;
-    }
-    if (change >= wanted) out.push_back(line);
+  std::array<Change, kCandidateActionCount> change;
+  if (!work_out_changes(state, random, wanted, change)) return;
+  // Copied a run of consecutive valid candidates at a time: the families' members are often
+  // all valid or all not.
+  const std::string_view* const views = kViews.data();
+  for (size_t i = 0; i < kViews.size();) {
+    while (i < kViews.size() && change[i] < wanted) ++i;
+    const size_t run = i;
+    while (i < kViews.size() && change[i] >= wanted) ++i;
+    out.insert(out.end(), views + run, views + i);
   }
+}
+
+void mark_valid_actions(const GameState& state, const RandomSource& random,
+                        std::span<bool, kCandidateActionCount> mask, Changes changes) {
+  const Change wanted = changes == Changes::kState ? kState : kAnswer;
+  std::array<Change, kCandidateActionCount> change;
+  if (!work_out_changes(state, random, wanted, change)) {
+    std::fill(mask.begin(), mask.end(), false);
+    return;
+  }
+  for (size_t i = 0; i < kViews.size(); ++i) mask[i] = change[i] >= wanted;
 }
 
 }  // namespace marrowen

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -39,5 +40,11 @@ enum class Changes : unsigned char {
 // The views point into static text; nothing is allocated once `out` has room for the list.
 void list_valid_actions(const GameState& state, const RandomSource& random,
                         std::vector<std::string_view>& out, Changes changes = Changes::kAnswer);
+
+// The same as a mask: mask[i] tells whether candidate_actions()[i] is valid (all false once the
+// game has ended), the form in which agents that learn take their choice among the candidates.
+void mark_valid_actions(const GameState& state, const RandomSource& random,
+                        std::span<bool, kCandidateActionCount> mask,
+                        Changes changes = Changes::kAnswer);
 
 }  // namespace marrowen

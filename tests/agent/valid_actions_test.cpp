@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iostream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "agent/session.h"
@@ -78,6 +80,22 @@ struct Checker {
     if (session.done()) return;
     list_valid_actions(session.state(), session.random(), listed, Changes::kAnswer);
     list_valid_actions(session.state(), session.random(), listed_state, Changes::kState);
+    // The masks flag exactly the listed candidates.
+    for (const auto& [kind, list] :
+         {std::pair{Changes::kAnswer, &listed}, std::pair{Changes::kState, &listed_state}}) {
+      std::array<bool, kCandidateActionCount> mask{};
+      mask.fill(true);
+      mark_valid_actions(session.state(), session.random(), mask, kind);
+      Actions flagged;
+      for (size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i]) flagged.push_back(candidate_actions()[i]);
+      }
+      if (flagged != *list) {
+        ++mismatches;
+        ADD_FAILURE() << where << "\n  the mask flags " << joined(flagged) << "\n  the list holds "
+                      << joined(*list);
+      }
+    }
     const Played played = oracle(session);
     ++states;
     candidates += static_cast<long>(kCandidateActionCount);
@@ -306,6 +324,10 @@ TEST(ValidActions, NoneOnceTheGameHasEnded) {
   Actions listed{"N"};
   list_valid_actions(session.state(), session.random(), listed);
   EXPECT_TRUE(listed.empty());
+  std::array<bool, kCandidateActionCount> mask{};
+  mask.fill(true);
+  mark_valid_actions(session.state(), session.random(), mask, Changes::kState);
+  EXPECT_EQ(std::count(mask.begin(), mask.end(), true), 0);
 }
 
 }  // namespace
