@@ -12,8 +12,9 @@
   python_steps    marrowen.Env.step a second, one core, the same lines
   vector_steps    marrowen.VectorEnv(64).step, env steps a second, one core, each env along the
                   same lines from its own place in them
-  vector_random   a random agent over the valid actions through VectorEnv(64): valid_actions()
-                  and step() of all envs, env steps a second, one core
+  vector_random   a random agent over the valid actions through VectorEnv(64): action_masks()
+                  of all envs, a draw among each env's valid ones with numpy, and step() of all
+                  envs, env steps a second, one core
   vector_threads  VectorEnv(64 x cores, threads=cores).step, env steps a second, all cores
   ahead_steps     marrowen --agent: step requests written ahead through a pipe, a second
   agent_trips     marrowen --agent: one request at a time, waiting for each answer, a second,
@@ -85,7 +86,7 @@ figures["python_steps"] = float(subprocess.run(
 # The vector env, with an interpreter that has numpy (Debian's), pinned to one core but for the
 # threads' figure.
 vector_code = r"""
-import os, random, sys, time, marrowen
+import os, sys, time, marrowen
 name, scrolling, lines, cores = sys.argv[1], sys.argv[2], sys.argv[3].split("\n"), int(sys.argv[4])
 core = min(os.sched_getaffinity(0))
 
@@ -97,14 +98,26 @@ def rate(n, threads, agent):
     # the single env plays them from the start.
     starts = [i * len(lines) // n for i in range(n)]
     batches = [tuple(lines[(starts[i] + b) % len(lines)] for i in range(n)) for b in range(512)]
-    choice = random.Random(1).choice
+    if agent:
+        # A random agent: each env's line drawn uniformly among its valid actions, for all envs
+        # at once from their masks; an env with none (it resets at the next step) is given "L".
+        import numpy as np
+        draw = np.random.default_rng(1).random
+        width = len(marrowen.CANDIDATE_ACTIONS)
+        lines_of = np.array(marrowen.CANDIDATE_ACTIONS + ("L",), dtype=object)
+        row_starts, row_ends = np.arange(n) * width, np.arange(1, n + 1) * width
     best = 0
     for _ in range(3):
         steps, start = 0, time.perf_counter()
         while time.perf_counter() - start < 1.0:
             if agent:
                 for _ in range(64):
-                    env.step([choice(a) if a else "L" for a in env.valid_actions()])
+                    valid = np.flatnonzero(env.action_masks())  # row * width + candidate
+                    ends = valid.searchsorted(row_ends)  # where each env's valid ones end
+                    starts = np.concatenate(([0], ends[:-1]))
+                    picks = starts + ((ends - starts) * draw(n)).astype(np.intp)
+                    chosen = valid.take(picks, mode="clip") - row_starts
+                    env.step(lines_of.take(np.where(ends > starts, chosen, width)))
             else:
                 for batch in batches:
                     env.step(batch)

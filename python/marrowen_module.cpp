@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -271,6 +273,17 @@ class ActionTexts {
     return list;
   }
 
+  // Every candidate, in order, as a tuple of the shared strs.
+  PyObject* tuple() const {
+    PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(texts_.size()));
+    check(tuple);
+    for (size_t i = 0; i < texts_.size(); ++i) {
+      Py_INCREF(texts_[i]);
+      PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i), texts_[i]);
+    }
+    return tuple;
+  }
+
  private:
   ActionTexts() {
     const auto& candidates = candidate_actions();
@@ -297,6 +310,30 @@ std::string_view line_of(PyObject* action) {
   }
   throw py::type_error(std::string("an action is a command line (str), not ") +
                        Py_TYPE(action)->tp_name);
+}
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// A code point as UTF-8, as a str's text would be given; a surrogate or a number beyond Unicode
+// (which a str cannot hold) as U+FFFD.
+void append_utf8(std::string& text, char32_t code) {
+  if (code < 0x80) {
+    text += static_cast<char>(code);
+    return;
+  }
+  if ((code >= 0xD800 && code < 0xE000) || code > 0x10FFFF) code = 0xFFFD;
+  if (code < 0x800) {
+    text += static_cast<char>(0xC0 | (code >> 6));
+  } else {
+    if (code < 0x10000) {
+      text += static_cast<char>(0xE0 | (code >> 12));
+    } else {
+      text += static_cast<char>(0xF0 | (code >> 18));
+      text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    }
+    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  }
+  text += static_cast<char>(0x80 | (code & 0x3F));
 }
 
 Changes changes_of(const std::string& changes) {
@@ -472,6 +509,18 @@ class Game {
     session_.valid_actions(actions_, changes_of(changes));
     return py::reinterpret_steal<py::list>(ActionTexts::get().list(actions_));
   }
+
+  // The valid actions as a mask over the candidates, all false where valid_actions() is empty
+  // (before the first reset, once the game has ended); needs no GIL.
+  void mark_valid_actions(std::span<bool, kCandidateActionCount> mask, Changes changes) const {
+    if (!session_.started() || session_.done()) {
+      std::fill(mask.begin(), mask.end(), false);
+    } else {
+      marrowen::mark_valid_actions(session_.state(), session_.random(), mask, changes);
+    }
+  }
+  // The same as a numpy array of bool (`as_array`), or as a list of bool where numpy is missing.
+  py::object action_mask(const std::string& changes, bool as_array) const;
 
   py::bytes snapshot() {
     session_.snapshot(bytes_);
@@ -711,6 +760,39 @@ py::object new_objects(size_t n, PyObject*** data) {
   return py::reinterpret_steal<py::object>(array);
 }
 
+// A fresh numpy array of bools of `rows` action masks (a bare mask for `rows` 0).
+py::object new_masks(size_t rows, bool** data) {
+  auto& api = py::detail::npy_api::get();
+  const Py_intptr_t width = static_cast<Py_intptr_t>(kCandidateActionCount);
+  Py_intptr_t shape[2] = {static_cast<Py_intptr_t>(rows), width};
+  PyObject* array = api.PyArray_NewFromDescr_(
+      api.PyArray_Type_, py::dtype::of<bool>().release().ptr(), rows == 0 ? 1 : 2,
+      rows == 0 ? &shape[1] : shape, nullptr, nullptr, 0, nullptr);
+  check(array);
+  *data = reinterpret_cast<bool*>(py::detail::array_proxy(array)->data);
+  return py::reinterpret_steal<py::object>(array);
+}
+
+py::object Game::action_mask(const std::string& changes, bool as_array) const {
+  const Changes kind = changes_of(changes);
+  if (as_array) {
+    bool* data = nullptr;
+    py::object array = new_masks(0, &data);
+    mark_valid_actions(std::span<bool, kCandidateActionCount>(data, kCandidateActionCount), kind);
+    return array;
+  }
+  std::array<bool, kCandidateActionCount> mask{};
+  mark_valid_actions(mask, kind);
+  PyObject* list = PyList_New(static_cast<Py_ssize_t>(mask.size()));
+  check(list);
+  for (size_t i = 0; i < mask.size(); ++i) {
+    PyObject* flag = mask[i] ? Py_True : Py_False;
+    Py_INCREF(flag);
+    PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), flag);
+  }
+  return py::reinterpret_steal<py::object>(list);
+}
+
 class VectorGames {
   static constexpr size_t kKeys = 10;  // points .. state_key, then inventory
 
@@ -778,11 +860,7 @@ class VectorGames {
       throw py::value_error("step takes one command line for each of the " +
                             std::to_string(games_.size()) + " envs");
     }
-    py::object fast = py::reinterpret_steal<py::object>(
-        PySequence_Fast(actions.ptr(), "actions must be a sequence"));
-    check(fast.ptr());
-    PyObject** items = PySequence_Fast_ITEMS(fast.ptr());
-    for (size_t i = 0; i < games_.size(); ++i) lines_[i] = line_of(items[i]);
+    read_lines(actions);
     Batch batch = new_batch(true);
     {
       py::gil_scoped_release unlocked;
@@ -825,6 +903,82 @@ class VectorGames {
       PyList_SET_ITEM(lists, static_cast<Py_ssize_t>(i), texts.list(game.actions_));
     }
     return owned;
+  }
+
+  // The command lines of one step into lines_: from a list or a tuple of strs (or bytes), or from
+  // a one-dimensional numpy array of them (of objects, of unicode or of bytes), read in place.
+  void read_lines(py::handle actions) {
+    const size_t n = games_.size();
+    if (py::isinstance<py::array>(actions)) {
+      const auto array = py::reinterpret_borrow<py::array>(actions);
+      if (array.ndim() != 1) {
+        throw py::value_error("step takes a one-dimensional array of command lines, not one of " +
+                              std::to_string(array.ndim()) + " dimensions");
+      }
+      const char kind = array.dtype().kind();
+      const auto* base = static_cast<const char*>(array.data());
+      const py::ssize_t stride = array.strides(0);
+      const auto item = [&](size_t i) { return base + static_cast<py::ssize_t>(i) * stride; };
+      if (kind == 'O') {
+        for (size_t i = 0; i < n; ++i) {
+          lines_[i] = line_of(*reinterpret_cast<PyObject* const*>(item(i)));
+        }
+        return;
+      }
+      if (kind == 'U' || kind == 'S') {
+        // Fixed-width texts, padded with NULs, which numpy's strs leave out too: UCS-4 code points
+        // (in the machine's order) or bytes.
+        const size_t width = static_cast<size_t>(array.itemsize());
+        const char order = array.dtype().byteorder();
+        const bool swapped = order == (kLittleEndian ? '>' : '<');
+        converted_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+          std::string& line = converted_[i];
+          line.clear();
+          if (kind == 'S') {
+            line.assign(item(i), width);
+          } else {
+            for (size_t c = 0; c < width / 4; ++c) {
+              char32_t code = 0;
+              std::memcpy(&code, item(i) + 4 * c, sizeof code);
+              if (swapped) code = __builtin_bswap32(code);
+              append_utf8(line, code);
+            }
+          }
+          line.erase(line.find_last_not_of('\0') + 1);
+          lines_[i] = line;
+        }
+        return;
+      }
+      throw py::type_error(std::string("step takes command lines (str), not an array of dtype ") +
+                           py::str(array.dtype()).cast<std::string>());
+    }
+    py::object fast = py::reinterpret_steal<py::object>(
+        PySequence_Fast(actions.ptr(), "actions must be a sequence"));
+    check(fast.ptr());
+    PyObject** items = PySequence_Fast_ITEMS(fast.ptr());
+    for (size_t i = 0; i < n; ++i) lines_[i] = line_of(items[i]);
+  }
+
+  // Every game's action mask in one array, a row each, filled without the GIL on the pool's
+  // threads; a game that resets at the next step has no valid action (its line is not used).
+  py::object action_masks(const std::string& kind) {
+    const Changes changes = changes_of(kind);
+    bool* data = nullptr;
+    py::object masks = new_masks(games_.size(), &data);
+    {
+      py::gil_scoped_release unlocked;
+      run([this, data, changes](size_t i) {
+        const std::span<bool, kCandidateActionCount> row(data + i * kCandidateActionCount,
+                                                         kCandidateActionCount);
+        if (ended_[i] != 0) {
+          std::fill(row.begin(), row.end(), false);
+        } else {
+          games_[i]->mark_valid_actions(row, changes);
+        }
+      });
+    }
+    return masks;
   }
 
   py::tuple render() const {
@@ -946,6 +1100,7 @@ class VectorGames {
   std::vector<char> truncated_;  // ... by max_steps
   std::vector<const Observation*> observations_;
   std::vector<std::string_view> lines_;
+  std::vector<std::string> converted_;    // the lines of a numpy array of fixed-width texts
   std::vector<TextCache::Found> cached_;  // where each game's text was found in texts_
   std::vector<char> same_inventory_;      // each game's inventory tuple is still right
   py::array_t<bool> mask_;
@@ -964,6 +1119,8 @@ PYBIND11_MODULE(_core, m) {
   using marrowen::VectorGames;
   m.doc() = "The compiled core of marrowen: one game, many games, the seed generator.";
   m.attr("__version__") = MARROWEN_VERSION;
+  m.attr("CANDIDATE_ACTIONS") =
+      py::reinterpret_steal<py::tuple>(marrowen::ActionTexts::get().tuple());
 
   py::class_<SeedStream>(m, "SeedStream",
                          "numpy's PCG64 seeded through its SeedSequence: next() draws what "
@@ -981,6 +1138,7 @@ PYBIND11_MODULE(_core, m) {
       .def("reset", &Game::py_reset, py::arg("seed"))
       .def("step", &Game::py_step, py::arg("action"))
       .def("valid_actions", &Game::valid_actions, py::arg("changes"))
+      .def("action_mask", &Game::action_mask, py::arg("changes"), py::arg("as_array"))
       .def("snapshot", &Game::snapshot)
       .def("restore", &Game::restore, py::arg("snapshot"))
       .def("render", &Game::render)
@@ -999,6 +1157,7 @@ PYBIND11_MODULE(_core, m) {
       .def("reset", &VectorGames::reset, py::arg("seeds"))
       .def("step", &VectorGames::step, py::arg("actions"))
       .def("valid_actions", &VectorGames::valid_actions, py::arg("changes"))
+      .def("action_masks", &VectorGames::action_masks, py::arg("changes"))
       .def("render", &VectorGames::render)
       .def_property_readonly("threads", &VectorGames::threads)
       .def("__len__", &VectorGames::size);

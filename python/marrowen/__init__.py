@@ -33,10 +33,15 @@ except ImportError:
     _gym = None
 
 __version__ = _core.__version__
-__all__ = ["Env", "VectorEnv", "Text", "ENV_ID", "ACTION_CHARSET", "OBSERVATION_CHARSET",
-           "MAX_LINE_LENGTH", "MAX_OBSERVATION_LENGTH"]
+__all__ = ["Env", "VectorEnv", "Text", "ENV_ID", "CANDIDATE_ACTIONS", "ACTION_CHARSET",
+           "OBSERVATION_CHARSET", "MAX_LINE_LENGTH", "MAX_OBSERVATION_LENGTH"]
 
 ENV_ID = "marrowen/Marrowen-v0"
+
+# The command lines that the valid actions are chosen from, in their fixed order: N, S, W, E, U,
+# L, GET, READ, TALK, UNLOCK, EAT, SC, CON, REC, HELP, QUIT, DROP 1 .. DROP 40, KILL 1 .. KILL 40,
+# EX 1 .. EX 40, then RECITE and each scroll's colour. An action mask has one flag for each.
+CANDIDATE_ACTIONS = _core.CANDIDATE_ACTIONS
 
 # The lines the game reads: at most 255 characters (a longer line is cut there, as the game's
 # line reader cuts it), the empty line included. Control characters are dropped by the game, so
@@ -184,7 +189,8 @@ class Env(_EnvBase):
     reset uses when it is given none.
 
     valid_actions(changes="answer" or "state") lists the command lines that would change the
-    game's answer or its state from here; snapshot() gives its state as bytes, restore(bytes)
+    game's answer or its state from here, and action_mask(changes) gives the same as a mask over
+    CANDIDATE_ACTIONS; snapshot() gives its state as bytes, restore(bytes)
     goes back to it; render() shows the current observation ("ansi" mode). step releases the
     GIL while a fight runs; VectorEnv steps many games in parallel. An Env pickles through its
     snapshot.
@@ -249,6 +255,12 @@ class Env(_EnvBase):
         the empty line's, with changes="state" those whose step leaves another state (the
         snapshot differs); empty once the game has ended."""
         return self._game.valid_actions(changes)
+
+    def action_mask(self, changes="answer"):
+        """The valid actions as a mask over CANDIDATE_ACTIONS: a numpy array of bool, True for
+        each candidate that valid_actions(changes) lists (a list of bool where numpy is not
+        installed); all False once the game has ended."""
+        return self._game.action_mask(changes, _np is not None)
 
     def snapshot(self):
         """The game's state as bytes, the same on every platform."""
@@ -355,7 +367,8 @@ class VectorEnv(_VectorBase):
     autoreset): that step ignores its action and gives the new game's first observation with a
     reward of 0. reset(seed=s) seeds env i's generator with s + i, so env i plays the games of
     Env().reset(seed=s + i) and the resets after it. valid_actions() gives every env's list in
-    one call. Needs numpy.
+    one call, action_masks() every env's mask over CANDIDATE_ACTIONS as one array of bool.
+    Needs numpy.
     """
 
     metadata = {"render_modes": ["ansi"], "render_fps": 4, "autoreset_mode": _NEXT_STEP}
@@ -405,14 +418,21 @@ class VectorEnv(_VectorBase):
         return self._games.reset(seeds)
 
     def step(self, actions):
-        """One command line for each env; returns (observations, rewards, terminations,
-        truncations, infos)."""
+        """One command line for each env, as a list or a tuple of strs or a numpy array of them
+        (of objects or of unicode); returns (observations, rewards, terminations, truncations,
+        infos)."""
         return self._games.step(actions)
 
     def valid_actions(self, changes="answer"):
         """Every env's valid actions, a list each (empty for an env that resets at the next
         step)."""
         return self._games.valid_actions(changes)
+
+    def action_masks(self, changes="answer"):
+        """Every env's valid actions as a mask over CANDIDATE_ACTIONS, in one call: a numpy
+        array of bool of shape (num_envs, len(CANDIDATE_ACTIONS)), a row all False for an env
+        that resets at the next step."""
+        return self._games.action_masks(changes)
 
     def render(self):
         """Every env's current observation, as a tuple of texts ("ansi" mode)."""

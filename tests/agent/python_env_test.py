@@ -112,6 +112,37 @@ class EnvTest(unittest.TestCase):
         with self.assertRaisesRegex(ValueError, "answer"):
             env.valid_actions(changes="text")
 
+    def test_the_action_mask_flags_the_valid_actions_among_the_candidates(self):
+        candidates = marrowen.CANDIDATE_ACTIONS
+        self.assertEqual((len(candidates), candidates[:6], candidates[-1]),
+                         (142, ("N", "S", "W", "E", "U", "L"), "RECITE PURPLE"))
+        env = marrowen.Env(seed=4)
+
+        def check_mask(why):
+            for changes in ("answer", "state"):
+                mask = env.action_mask(changes=changes)
+                if numpy is not None:
+                    self.assertEqual((mask.dtype, mask.shape), (numpy.bool_, (len(candidates),)))
+                else:  # the package works without numpy, and gives a list of bool then
+                    self.assertIsInstance(mask, list)
+                    self.assertTrue(all(flag is True or flag is False for flag in mask))
+                self.assertEqual([a for a, flag in zip(candidates, mask) if flag],
+                                 env.valid_actions(changes), "%s, %s" % (why, changes))
+
+        check_mask("before the first reset")
+        env.reset()
+        chooser = random.Random(4)
+        for step in range(40):  # fights, items taken and dropped, rooms of the map
+            check_mask("step %d" % step)
+            env.step(chooser.choice([a for a in env.valid_actions() if a != "QUIT"]))
+        env.step("QUIT")
+        check_mask("after a quit")
+        env.step("L")
+        self.assertFalse(any(env.action_mask()))  # the game has ended
+        check_mask("at the end")
+        with self.assertRaisesRegex(ValueError, "answer"):
+            env.action_mask(changes="text")
+
     def test_spaces_and_metadata(self):
         env = marrowen.Env()
         self.assertEqual(env.metadata["render_modes"], ["ansi"])

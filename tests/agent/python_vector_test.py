@@ -118,6 +118,47 @@ class VectorEnvTest(unittest.TestCase):
         # Every env is truncated now: the next step resets them, whatever their lines.
         self.assertEqual(vector.valid_actions(), [[]] * 4)
 
+    def test_action_masks_of_every_env_in_one_call(self):
+        candidates = numpy.array(marrowen.CANDIDATE_ACTIONS, dtype=object)
+        for threads in (1, 3):
+            vector = marrowen.VectorEnv(5, seed=2, max_steps=25, threads=threads)
+            vector.reset()
+            for step in range(30):  # every env truncated at step 25, then reset
+                for changes in ("answer", "state"):
+                    masks = vector.action_masks(changes=changes)
+                    self.assertEqual((masks.dtype, masks.shape),
+                                     (numpy.bool_, (5, len(candidates))))
+                    self.assertEqual([list(candidates[row]) for row in masks],
+                                     vector.valid_actions(changes),
+                                     "threads %d, step %d, %s" % (threads, step, changes))
+                if step == 25:
+                    self.assertFalse(masks.any())  # all reset at the next step
+                vector.step(candidates[[step * (i + 1) % len(candidates) for i in range(5)]])
+        with self.assertRaisesRegex(ValueError, "answer"):
+            vector.action_masks(changes="text")
+
+    def test_step_takes_arrays_of_lines(self):
+        # Each step's lines as strs for one env and as a numpy array of them for the other: of
+        # objects, of unicode (in either byte order), of bytes, strided.
+        steps = [["N", "GET", "EX 9", "S", "L", "W"], ["E", "N", "CON", "n", "SC", "EX 1"],
+                 ["S", "DROP 9", "", "W", "N", "L"], ["L", "HELP", "N", "E", "READ", "KILL 9"],
+                 ["W", "S", "N", "E", "U", "REC"]]
+        arrays = [numpy.array(steps[0], dtype=object), numpy.array(steps[1]),
+                  numpy.array(steps[2], dtype=">U6"), numpy.array(steps[3], dtype="S"),
+                  numpy.array([[line, "QUIT"] for line in steps[4]], dtype=object)[:, 0]]
+        by_lists, by_arrays = marrowen.VectorEnv(6, seed=5), marrowen.VectorEnv(6, seed=5)
+        by_lists.reset()
+        by_arrays.reset()
+        for lines, array in zip(steps, arrays):
+            with self.subTest(array=array):
+                self.assertEqual(by_arrays.step(array)[0], by_lists.step(lines)[0])
+        for bad, error in [(numpy.array([steps[0]] * 6), ValueError),
+                           (numpy.arange(6), TypeError),
+                           (numpy.array(steps[0][:5] + [None], dtype=object), TypeError)]:
+            with self.subTest(actions=bad):
+                with self.assertRaises(error):
+                    by_arrays.step(bad)
+
     def test_wrong_requests_are_refused(self):
         vector = marrowen.VectorEnv(2)
         with self.assertRaisesRegex(ValueError, "reset"):
