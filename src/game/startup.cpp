@@ -66,11 +66,33 @@ void set_row_zero_and_modes(GameState& state) {
   }
 }
 
+// The world as the world data gives it, read once for all games: reading it (thousands of
+// numbers, each parsed from its text) costs several times what the rest of a new game does, and
+// a program that plays many games, such as an agent's, would read it again for each.
+const GameState& world_as_loaded() {
+  static const GameState* const loaded = [] {
+    auto* state = new GameState;  // kept for the life of the program
+    WorldDataReader reader(world_data_text());
+    state->credit = load_credit(reader);
+    load_world(reader, *state);
+    return state;
+  }();
+  return *loaded;
+}
+
 // The world and the first state, once the name and the screen answer are in: the steps that a
-// new game for the tests shares with a game started from the title screens.
+// new game for the tests shares with a game started from the title screens. The tables come from
+// the world read once, but for the loading trace, which shows the rooms as they are read.
 void set_up_world(GameState& state, WorldDataReader& reader, const LoadTrace& trace) {
   state.current_room = 1;
-  load_world(reader, state, trace);
+  if (trace) {
+    load_world(reader, state, trace);
+  } else {
+    const GameState& loaded = world_as_loaded();
+    static_cast<World&>(state) = loaded;
+    state.rooms = loaded.rooms;
+    state.phoenix = loaded.phoenix;
+  }
   set_player_start(state);
   set_row_zero_and_modes(state);
 }
