@@ -11,7 +11,6 @@
 #include "commands/objects.h"
 #include "commands/scrolls.h"
 #include "commands/verbs.h"
-#include "console/numbers.h"
 #include "devmode/developer.h"
 
 // A candidate is valid when its line sets off something in the command chain, or in the
@@ -118,16 +117,19 @@ Change arrives(const Moment& m, std::string_view line, float room) {
   return landing.said != m.stay.said ? kAnswer : kNone;
 }
 
-using Test = Change (*)(const Moment&, std::string_view);
+// A single line's test, given the candidate's number.
+using Test = Change (*)(const Moment&, size_t);
 
 template <int Direction>
-Change goes(const Moment& m, std::string_view line) {
+Change goes(const Moment& m, size_t candidate) {
+  const std::string_view line = kViews[candidate];
   return arrives(m, line, m.room.exits[Direction]);
 }
 
 // Up, where the room has a way up; in immortal mode U also floods the room the line ends in,
 // which changes the room unless it is underwater already.
-Change goes_up(const Moment& m, std::string_view line) {
+Change goes_up(const Moment& m, size_t candidate) {
+  const std::string_view line = kViews[candidate];
   const bool way_up = has_way_up(m.state);
   const float above = way_up ? room_above(m.state) : m.state.current_room;
   const Change move = arrives(m, line, above);
@@ -137,30 +139,31 @@ Change goes_up(const Moment& m, std::string_view line) {
   return flood_changes(m.state, settled(m, line, landing)) ? kState : move;
 }
 
-Change returns(const Moment& m, std::string_view line) {
+Change returns(const Moment& m, size_t candidate) {
+  const std::string_view line = kViews[candidate];
   return arrives(m, line, m.state.current_room);
 }
 
 // SC and HELP always print, and only print.
-Change prints(const Moment&, std::string_view) { return kAnswer; }
+Change prints(const Moment&, size_t) { return kAnswer; }
 
 // L always forces a description, whose turn-start events draw from the random generator at
 // least once (Merlin's chance of a visit), or the end sequence; under a developer name not yet
 // confirmed the developer step puts the player into room 0 besides.
-Change describes(const Moment&, std::string_view) { return kState; }
+Change describes(const Moment&, size_t) { return kState; }
 
 // Refused (which only says so) or picked up.
-Change takes_object(const Moment& m, std::string_view) {
+Change takes_object(const Moment& m, size_t) {
   if (holds_object_here(m.state)) return kAnswer;
   return can_pick_up(m.state) ? kState : kNone;
 }
 
 // READ and TALK are answered by the notice test that every line goes through.
-Change never(const Moment&, std::string_view) { return kNone; }
+Change never(const Moment&, size_t) { return kNone; }
 
 // The door of the spiral keyhole keeps its key and opens again and again, with its message and
 // no change once it is open.
-Change unlocks(const Moment& m, std::string_view) {
+Change unlocks(const Moment& m, size_t) {
   for (int lock = 1; lock <= kLockCount; ++lock) {
     if (lock_opens_here(m.state, lock)) {
       return opening_changes_state(m.state, lock) ? kState : kAnswer;
@@ -169,11 +172,9 @@ Change unlocks(const Moment& m, std::string_view) {
   return kNone;
 }
 
-Change eats(const Moment& m, std::string_view) { return can_eat(m.state) ? kState : kNone; }
+Change eats(const Moment& m, size_t) { return can_eat(m.state) ? kState : kNone; }
 
-Change considers_monster(const Moment& m, std::string_view) {
-  return m.monster != 0 ? kAnswer : kNone;
-}
+Change considers_monster(const Moment& m, size_t) { return m.monster != 0 ? kAnswer : kNone; }
 
 // The hit points after the empty line's command pass, which the death check reads: the guards'
 // damage, the food eaten on every line, the developer step's reset. Food only adds, so the random
@@ -187,16 +188,36 @@ float hit_points_after_line(const Moment& m) {
 }
 
 // QUIT counts only while the player is playing when the command finishes, after the death check.
-Change quits(const Moment& m, std::string_view) {
+Change quits(const Moment& m, size_t) {
   if (m.state.game_over == GameOver::kQuit) return kNone;
   return hit_points_after_line(m) > 0 ? kState : kNone;
 }
 
+// The item of the scroll that each candidate recites, 0 for none. can_recite() holds for a line
+// exactly when it is the whole line of a scroll that the player carries, so it is asked once, of
+// a game that carries just one item, for every item.
+const std::array<int, kCandidateActionCount>& scrolls_recited() {
+  static const std::array<int, kCandidateActionCount> scrolls = [] {
+    std::array<int, kCandidateActionCount> found{};
+    GameState probe;
+    for (int item = 1; item <= kItemCount; ++item) {
+      probe.carried.fill(0);
+      probe.carried[static_cast<size_t>(item)] = 1;
+      for (size_t i = 0; i < kViews.size(); ++i) {
+        if (can_recite(probe, kViews[i])) found[i] = item;
+      }
+    }
+    return found;
+  }();
+  return scrolls;
+}
+
 // Refused before a monster, which only says so; otherwise the scroll of that colour must be
 // carried, and is used up.
-Change recites(const Moment& m, std::string_view line) {
+Change recites(const Moment& m, size_t candidate) {
   if (m.monster != 0) return kAnswer;
-  return can_recite(m.state, line) ? kState : kNone;
+  const int scroll = scrolls_recited()[candidate];
+  return scroll != 0 && m.state.carried[static_cast<size_t>(scroll)] == 1 ? kState : kNone;
 }
 
 // The numbered lines come in families, DROP n, KILL n and EX n for every item n, each its stem
@@ -279,26 +300,13 @@ constexpr std::array<Single, kSingleCount> make_singles() {
 
 constexpr std::array<Single, kSingleCount> kSingles = make_singles();
 
-// For each family member, the row of the carried flags that state.carries() reads for the
-// number the chain takes from its line (item_argument), or -1 for none.
-const std::array<int, kItemCount>& family_rows() {
-  static const std::array<int, kItemCount> rows = [] {
-    std::array<int, kItemCount> read{};
+// Whether the EX family's test holds for each member: examines_item() of its item (the members
+// are spelt with the items' numbers in order, which make_singles() checks).
+const std::array<Change, kItemCount>& examined() {
+  static const std::array<Change, kItemCount> examines = [] {
+    std::array<Change, kItemCount> read{};
     for (size_t k = 0; k < read.size(); ++k) {
-      const float number = item_argument(kViews[family_start(0) + k]);
-      read[k] = is_row(number, kItemCount) ? static_cast<int>(to_index(number)) : -1;
-    }
-    return read;
-  }();
-  return rows;
-}
-
-// Whether the EX family's test holds for each member: examines_item() of its number.
-const std::array<bool, kItemCount>& examined() {
-  static const std::array<bool, kItemCount> examines = [] {
-    std::array<bool, kItemCount> read{};
-    for (size_t k = 0; k < read.size(); ++k) {
-      read[k] = examines_item(item_argument(kViews[family_start(2) + k]));
+      read[k] = examines_item(static_cast<double>(k + 1)) ? kAnswer : kNone;
     }
     return read;
   }();
@@ -349,28 +357,26 @@ bool work_out_changes(const GameState& state, const RandomSource& random, Change
     const std::string_view line = kViews[single.candidate];
     Change change = kAnswer;
     if (!monster_blocks(monster, blocked, line)) {
-      change = single.test(m, line);
+      change = single.test(m, single.candidate);
       if (change == kNone && addresses_notice(m.verb, line)) change = kAnswer;
     }
     changes[single.candidate] = change;
   }
 
-  // The families' tests: can_drop(), attack_starts() and examines_item(), with each member's
-  // carried flag read once for both that read it.
-  const std::array<int, kItemCount>& rows = family_rows();
-  const std::array<bool, kItemCount>& examines = examined();
-  const bool drops_here = room.object == 0;
-  const bool attacks_here = monster != 0;
+  // The families' tests: can_drop(), attack_starts() and examines_item(), with each item's
+  // carried flag (the one carries() tests for its number) read once for both that read it.
+  const Change drop_change = room.object == 0 ? kState : kNone;
+  const Change kill_change = monster != 0 ? kState : kNone;
+  const float* const carried = &state.carried[1];
   Change* const drop = &changes[family_start(0)];
   Change* const kill = &changes[family_start(1)];
-  Change* const examine = &changes[family_start(2)];
   for (size_t k = 0; k < kItemCount; ++k) {
-    const int row = rows[k];
-    const bool carried = row >= 0 && state.carried[static_cast<size_t>(row)] == 1;
-    drop[k] = drops_here && carried ? kState : kNone;
-    kill[k] = attacks_here && carried ? kState : kNone;
-    examine[k] = examines[k] ? kAnswer : kNone;
+    const auto held = static_cast<unsigned char>(carried[k] == 1 ? 1 : 0);
+    drop[k] = static_cast<Change>(held * drop_change);
+    kill[k] = static_cast<Change>(held * kill_change);
   }
+  const std::array<Change, kItemCount>& examines = examined();
+  std::copy(examines.begin(), examines.end(), &changes[family_start(2)]);
   // Then the monster's blocked prefix and the notice's verb, which only the first characters
   // meet.
   for (size_t family = 0; family < kFamilyCount; ++family) {

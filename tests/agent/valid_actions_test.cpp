@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "agent/session.h"
+#include "commands/line_tests.h"
 
 namespace marrowen {
 namespace {
@@ -313,6 +314,21 @@ TEST(ValidActions, QuitOfADeadPlayerFollowsTheDrawsOfHisFood) {
   EXPECT_EQ(checker.mismatches, 0);
   EXPECT_GT(quits, 0);
   EXPECT_LT(quits, kSeeds);
+}
+
+// The rules read the carried flag of item n for DROP n and KILL n without reading the number
+// from the line: the number the command chain reads must be n.
+TEST(ValidActions, TheNumberedCandidatesNameTheirItems) {
+  const auto& candidates = candidate_actions();
+  for (const std::string_view stem : {"DROP ", "KILL ", "EX "}) {
+    const auto first = std::find(candidates.begin(), candidates.end(), std::string(stem) + "1");
+    ASSERT_LE(first + kItemCount, candidates.end()) << stem;
+    for (int n = 1; n <= kItemCount; ++n) {
+      const std::string_view line = first[n - 1];
+      EXPECT_EQ(line, std::string(stem) + std::to_string(n));
+      EXPECT_EQ(item_argument(line), static_cast<float>(n)) << line;
+    }
+  }
 }
 
 TEST(ValidActions, NoneOnceTheGameHasEnded) {
