@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/numbers.h"
@@ -33,6 +34,23 @@ std::array<std::string_view, kBannerRows> letter_shape(char letter) {
     default:  // 'W'
       return {"W   W", "W   W", "W   W", "W   W", "W W W", "W W W", "WW WW", "W   W"};
   }
+}
+
+// The banner's rows of block letters, drawn once: both title screens show them, at every start.
+const std::array<std::string, kBannerRows>& banner_rows() {
+  static const std::array<std::string, kBannerRows> rows = [] {
+    std::array<std::string, kBannerRows> drawn;
+    for (size_t row = 0; row < drawn.size(); ++row) {
+      std::string& line = drawn[row];
+      for (const char letter : kBlockWord) {
+        line += ' ';
+        line += letter_shape(letter)[row];
+      }
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+    }
+    return drawn;
+  }();
+  return rows;
 }
 
 // The name is kept with the blank that name entry appends: the developer names include it, and
@@ -83,9 +101,11 @@ const GameState& world_as_loaded() {
 // The world and the first state, once the name and the screen answer are in: the steps that a
 // new game for the tests shares with a game started from the title screens. The tables come from
 // the world read once, but for the loading trace, which shows the rooms as they are read.
-void set_up_world(GameState& state, WorldDataReader& reader, const LoadTrace& trace) {
+void set_up_world(GameState& state, const LoadTrace& trace) {
   state.current_room = 1;
   if (trace) {
+    WorldDataReader reader(world_data_text());
+    load_credit(reader);
     load_world(reader, state, trace);
   } else {
     const GameState& loaded = world_as_loaded();
@@ -110,15 +130,10 @@ void print_header_line(const GameState& state, Console& console) {
 }
 
 void print_banner(Console& console) {
+  const std::array<std::string, kBannerRows>& rows = banner_rows();
   for (int row = 0; row < kBannerRows; ++row) {
-    std::string line;
-    for (const char letter : kBlockWord) {
-      line += ' ';
-      line += letter_shape(letter)[static_cast<size_t>(row)];
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
     console.set_colour(14);
-    console.print_text(line);
+    console.print_text(rows[static_cast<size_t>(row)]);
     if (row == 3) {
       console.set_colour(10);
       console.print_blanks(9);
@@ -129,11 +144,10 @@ void print_banner(Console& console) {
 }
 
 void load_new_game(GameState& state, std::string_view player_name, std::string_view scroll_answer) {
-  WorldDataReader reader(world_data_text());
-  state.credit = load_credit(reader);
+  state.credit = world_as_loaded().credit;
   set_player_name(state, player_name);
   state.scroll_answer = std::string(scroll_answer);
-  set_up_world(state, reader, nullptr);
+  set_up_world(state, nullptr);
 }
 
 int start_game(Console& console, const GameOptions& options) {
@@ -160,8 +174,7 @@ void open_game(GameState& state, Console& console, const GameOptions& options) {
   console.random().seed_with(options.seed ? *options.seed : seed_from_clock(console.clock()));
   // 2-4. Colour and the credit text.
   console.set_colour(7);
-  WorldDataReader reader(world_data_text());
-  state.credit = load_credit(reader);
+  state.credit = world_as_loaded().credit;
 
   // 5. The first title screen, with a warning under the title when the window is too small
   // (on the blank row, so that the rest stays where it is).
@@ -208,7 +221,7 @@ void open_game(GameState& state, Console& console, const GameOptions& options) {
       console.end_line();
     };
   }
-  set_up_world(state, reader, trace);
+  set_up_world(state, trace);
   console.clear_screen();
 }
 

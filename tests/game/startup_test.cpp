@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "support/test_game.h"
+#include "world/loader.h"
+#include "world/world_data.h"
 
 namespace marrowen {
 namespace {
@@ -98,6 +101,36 @@ TEST_F(StartUp, TheTraceNamePrintsSevenLinesForEachRoom) {
   for (const std::string& line : all) trace_lines += line.ends_with(" DONE");
   EXPECT_EQ(trace_lines, 805u);
   EXPECT_EQ(state.player_name, "PLOV ");
+}
+
+// The world is read from its data once and each new game copies it: every game, also one after
+// a game that changed its own rooms and items, holds what reading the data gives.
+TEST(NewGames, HoldTheWorldAsItsDataGivesIt) {
+  GameState read;
+  WorldDataReader reader(world_data_text());
+  read.credit = load_credit(reader);
+  load_world(reader, read);
+  GameState played;
+  load_new_game(played);
+  played.here().object = item::kCup;
+  played.items[1].name = "CHANGED";
+  played.monsters[1].hit_points = 1;
+  for (int game = 0; game < 2; ++game) {
+    GameState fresh;
+    load_new_game(fresh, "Bo");
+    EXPECT_EQ(fresh.credit, read.credit);
+    for (size_t i = 1; i < read.items.size(); ++i) EXPECT_EQ(fresh.items[i], read.items[i]) << i;
+    for (size_t i = 1; i < read.monsters.size(); ++i)
+      EXPECT_EQ(fresh.monsters[i], read.monsters[i]);
+    EXPECT_EQ(fresh.room_texts, read.room_texts);
+    EXPECT_EQ(fresh.notices, read.notices);
+    EXPECT_EQ(fresh.level_thresholds, read.level_thresholds);
+    for (size_t i = 1; i < RoomTable::size(); ++i) {
+      EXPECT_EQ(std::memcmp(&fresh.rooms.all()[i], &read.rooms.all()[i], sizeof(Room)), 0) << i;
+    }
+    EXPECT_EQ(fresh.phoenix.hit_points, read.phoenix.hit_points);
+    EXPECT_EQ(fresh.phoenix.points, read.phoenix.points);
+  }
 }
 
 TEST_F(StartUp, TheDeveloperNameCodeStartsImmortal) {
