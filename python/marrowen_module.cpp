@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -183,49 +184,46 @@ void set_item(PyObject* dict, PyObject* key, PyObject* value) {
 }
 
 // The game writes UTF-8; a byte that is none (a name typed so) reads as U+FFFD.
-PyObject* new_text(const std::string& text) {
+PyObject* new_text(std::string_view text) {
   PyObject* s = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
   check(s);
   return s;
 }
 
 // The strs of recent texts: a game says the same things again and again ("You can't go that
-// way", the same prompt), and a str is never changed, so one object serves every time.
+// way", the same prompt), and a str is never changed, so one object serves every time. One slot
+// for each hash, the newest text in it.
 class TextCache {
  public:
-  explicit TextCache(size_t slots) : slots_(slots) {}
+  // At least `slots` slots (a power of two).
+  explicit TextCache(size_t slots) : slots_(std::bit_ceil(std::max<size_t>(slots, 1))) {}
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
   ~TextCache() {
     for (Slot& slot : slots_) Py_XDECREF(slot.object);
   }
-  // Where `text` stands in the cache, looked up without the GIL: its slot, and the slot's
-  // version when the slot holds the text (else 0).
-  struct Found {  // 8 bytes: the threads write one for each game
-    uint32_t slot = 0;
-    uint32_t version = 0;
-  };
-  Found find(const std::string& text) const {
-    const auto slot = static_cast<uint32_t>(std::hash<std::string>{}(text) % slots_.size());
-    const Slot& s = slots_[slot];
-    return {slot, s.object != nullptr && s.text == text ? s.version : 0U};
+
+  static uint64_t hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+  // The str of `text` (of hash `hash`) if the cache holds it, borrowed, else null. Needs no GIL:
+  // the pool's threads look their games' texts up while nothing changes the cache, and the str
+  // they find stays until the cache next changes.
+  PyObject* find(std::string_view text, uint64_t hash) const {
+    const Slot& slot = slots_[hash & (slots_.size() - 1)];
+    return slot.object != nullptr && slot.hash == hash && slot.text == text ? slot.object
+                                                                            : nullptr;
   }
 
-  // A new reference to the str of `text`.
-  PyObject* get(const std::string& text) { return get(text, find(text)); }
-  // The same, where `found` was looked up since the cache last changed or slots that changed
-  // since are told by their version.
-  PyObject* get(const std::string& text, Found found) {
-    Slot& slot = slots_[found.slot];
-    if (found.version == 0 || slot.version != found.version) {
-      if (slot.object == nullptr || slot.text != text) {
-        PyObject* made = new_text(text);
-        Py_XDECREF(slot.object);
-        slot.object = made;
-        slot.text = text;
-        if (++versions_ == 0) ++versions_;  // 0 stands for none
-        slot.version = versions_;
-      }
+  // A new reference to the str of `text`, made and kept if the cache does not hold it.
+  PyObject* get(std::string_view text) {
+    const uint64_t h = hash(text);
+    Slot& slot = slots_[h & (slots_.size() - 1)];
+    if (slot.object == nullptr || slot.hash != h || slot.text != text) {
+      PyObject* made = new_text(text);
+      Py_XDECREF(slot.object);
+      slot.object = made;
+      slot.hash = h;
+      slot.text = text;
     }
     Py_INCREF(slot.object);
     return slot.object;
@@ -233,11 +231,10 @@ class TextCache {
 
  private:
   struct Slot {
-    std::string text;
+    uint64_t hash = 0;
     PyObject* object = nullptr;
-    uint32_t version = 0;  // changed with every new text; 0 for none yet
+    std::string text;
   };
-  uint32_t versions_ = 0;
   std::vector<Slot> slots_;
 };
 
@@ -334,6 +331,16 @@ void append_utf8(std::string& text, char32_t code) {
     text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
   }
   text += static_cast<char>(0x80 | (code & 0x3F));
+}
+
+// Whether `action` is a str of ASCII, whose characters are its UTF-8 bytes: those of such a
+// line are read with no call (and without the GIL, while the line is held).
+bool is_ascii_str(PyObject* action) {
+  return PyUnicode_CheckExact(action) && PyUnicode_IS_COMPACT_ASCII(action);
+}
+std::string_view ascii_line(PyObject* action) {
+  return {static_cast<const char*>(PyUnicode_DATA(action)),
+          static_cast<size_t>(PyUnicode_GET_LENGTH(action))};
 }
 
 Changes changes_of(const std::string& changes) {
@@ -654,13 +661,15 @@ class Pool {
   Pool& operator=(const Pool&) = delete;
 
   int threads() const { return static_cast<int>(workers_.size()) + 1; }
+  // Whether run() runs every chunk in the calling thread: no workers, or a forked child's pool.
+  bool alone() const { return workers_.empty() || getpid() != owner_; }
 
   // Runs job(chunk) for chunk 0 .. threads()-1 and returns when all have run. An exception of a
   // chunk is thrown here once all have ended.
   // Chunk 0 runs in the calling thread; in a child forked from the pool's process, which has
   // no workers, only it runs (the jobs of VectorGames take over the chunks left).
   void run(const std::function<void(int)>& job) {
-    if (workers_.empty() || getpid() != owner_) {
+    if (alone()) {
       job(0);
       return;
     }
@@ -799,20 +808,26 @@ class VectorGames {
  public:
   VectorGames(size_t count, const std::string& name, const std::string& scrolling,
               std::optional<long> max_steps, int threads)
-      : pool_(std::max(1, std::min<int>(threads, static_cast<int>(std::max<size_t>(count, 1))))) {
+      : texts_(std::max<size_t>(4096, 16 * count)),
+        pool_(std::max(1, std::min<int>(threads, static_cast<int>(std::max<size_t>(count, 1))))) {
     if (count == 0) throw py::value_error("num_envs must be at least 1");
     if (threads < 1) throw py::value_error("threads must be at least 1");
-    for (size_t i = 0; i < count; ++i) {
-      games_.push_back(std::make_unique<Game>(name, scrolling, max_steps));
-      streams_.emplace_back(std::vector<uint32_t>{0});
-    }
+    if (max_steps && *max_steps < 0) throw py::value_error("max_steps must not be negative");
+    for (size_t i = 0; i < count; ++i) streams_.emplace_back(std::vector<uint32_t>{0});
     ended_.assign(count, 0);
     observations_.assign(count, nullptr);
     truncated_.assign(count, 0);
     lines_.resize(count);
-    cached_.resize(count);
-    same_inventory_.resize(count);
+    made_.resize(count);
     shares_ = std::vector<Share>(static_cast<size_t>(pool_.threads()));
+    // Each game is made by the thread that steps it, so that what it allocates comes from that
+    // thread's own arena of the allocator and its steps' allocations take no lock shared with
+    // the others.
+    games_.resize(count);
+    {
+      py::gil_scoped_release unlocked;
+      run([&](size_t i) { games_[i] = std::make_unique<Game>(name, scrolling, max_steps); });
+    }
     mask_ = py::array_t<bool>(static_cast<py::ssize_t>(count));
     std::fill_n(mask_.mutable_data(), count, true);
     mask_.attr("setflags")(py::arg("write") = false);
@@ -860,18 +875,22 @@ class VectorGames {
       throw py::value_error("step takes one command line for each of the " +
                             std::to_string(games_.size()) + " envs");
     }
-    read_lines(actions);
+    // The lines are read here, or where they are strs of ASCII, as lines mostly are, by the
+    // threads that step their games (with the GIL released, from a tuple held for the call).
+    py::object held;
+    PyObject* const* items = read_lines(actions, held);
     Batch batch = new_batch(true);
     {
       py::gil_scoped_release unlocked;
-      run([this, &batch](size_t i) {
+      run([this, &batch, items](size_t i) {
         Game& game = *games_[i];
         if (ended_[i] != 0) {
           observations_[i] = &game.reset(streams_[i].next());
           ended_[i] = 0;
           truncated_[i] = 0;
         } else {
-          const Observation& o = game.step(lines_[i]);
+          const Observation& o = game.step(
+              items != nullptr && is_ascii_str(items[i]) ? ascii_line(items[i]) : lines_[i]);
           observations_[i] = &o;
           truncated_[i] = game.truncated(o) ? 1 : 0;
           ended_[i] = (o.done || truncated_[i] != 0) ? 1 : 0;
@@ -905,9 +924,14 @@ class VectorGames {
     return owned;
   }
 
-  // The command lines of one step into lines_: from a list or a tuple of strs (or bytes), or from
-  // a one-dimensional numpy array of them (of objects, of unicode or of bytes), read in place.
-  void read_lines(py::handle actions) {
+  // The command lines of one step: from a list or a tuple of strs (or bytes), or from a
+  // one-dimensional numpy array of them (of objects, of unicode or of bytes). Fixed-width texts
+  // are converted into lines_; objects are held in a tuple of their own for the call (`held`:
+  // another thread could change a list or an array while the games run), whose items are
+  // returned: line i is then read from its str by the thread that steps game i where it is a str
+  // of ASCII, as lines mostly are, and is in lines_ where it is not. Any line that is none is
+  // refused here, before a game steps.
+  PyObject* const* read_lines(py::handle actions, py::object& held) {
     const size_t n = games_.size();
     if (py::isinstance<py::array>(actions)) {
       const auto array = py::reinterpret_borrow<py::array>(actions);
@@ -920,10 +944,15 @@ class VectorGames {
       const py::ssize_t stride = array.strides(0);
       const auto item = [&](size_t i) { return base + static_cast<py::ssize_t>(i) * stride; };
       if (kind == 'O') {
+        held = py::reinterpret_steal<py::object>(PyTuple_New(static_cast<Py_ssize_t>(n)));
+        check(held.ptr());
         for (size_t i = 0; i < n; ++i) {
-          lines_[i] = line_of(*reinterpret_cast<PyObject* const*>(item(i)));
+          PyObject* line = *reinterpret_cast<PyObject* const*>(item(i));
+          if (line == nullptr) line = Py_None;  // an array made with no items
+          Py_INCREF(line);
+          PyTuple_SET_ITEM(held.ptr(), static_cast<Py_ssize_t>(i), line);
         }
-        return;
+        return held_lines(held);
       }
       if (kind == 'U' || kind == 'S') {
         // Fixed-width texts, padded with NULs, which numpy's strs leave out too: UCS-4 code points
@@ -948,16 +977,27 @@ class VectorGames {
           line.erase(line.find_last_not_of('\0') + 1);
           lines_[i] = line;
         }
-        return;
+        return nullptr;
       }
       throw py::type_error(std::string("step takes command lines (str), not an array of dtype ") +
                            py::str(array.dtype()).cast<std::string>());
     }
-    py::object fast = py::reinterpret_steal<py::object>(
-        PySequence_Fast(actions.ptr(), "actions must be a sequence"));
-    check(fast.ptr());
-    PyObject** items = PySequence_Fast_ITEMS(fast.ptr());
-    for (size_t i = 0; i < n; ++i) lines_[i] = line_of(items[i]);
+    held = py::reinterpret_steal<py::object>(PyTuple_CheckExact(actions.ptr())
+                                                 ? actions.inc_ref().ptr()
+                                                 : PySequence_Tuple(actions.ptr()));
+    check(held.ptr());
+    if (static_cast<size_t>(PyTuple_GET_SIZE(held.ptr())) != n) {
+      throw py::value_error("step takes one command line for each of the " + std::to_string(n) +
+                            " envs");
+    }
+    return held_lines(held);
+  }
+  PyObject* const* held_lines(const py::object& held) {
+    PyObject* const* items = &PyTuple_GET_ITEM(held.ptr(), 0);
+    for (size_t i = 0; i < games_.size(); ++i) {
+      if (!is_ascii_str(items[i])) lines_[i] = line_of(items[i]);
+    }
+    return items;
   }
 
   // Every game's action mask in one array, a row each, filled without the GIL on the pool's
@@ -992,33 +1032,47 @@ class VectorGames {
  private:
   // job(i) for every game, the games split evenly between the threads. Each thread keeps its
   // games from call to call, so that their state stays in its core's caches (handing all the
-  // games out a few at a time to whichever thread was free made the steps slower); a thread done
-  // with its own takes the games left in the others' shares, one at a time, so that a thread the
-  // system holds back does not hold the call back.
+  // games out a few at a time to whichever thread was free made the steps slower). A thread done
+  // with its own share takes games from the back of another's while that one has more than a
+  // few left (a fight of thousands of ticks, a thread the system holds back): a game that moves
+  // to another core and back costs several steps' time in cache misses, so threads that end a
+  // little apart, as they always do, leave each other's games alone.
   template <typename Job>
   void run(const Job& job) {
     const size_t n = games_.size();
     const size_t chunks = static_cast<size_t>(pool_.threads());
-    for (size_t c = 0; c < chunks; ++c) {
-      shares_[c].next.store(n * c / chunks);
-      shares_[c].end = n * (c + 1) / chunks;
-    }
+    for (size_t c = 0; c < chunks; ++c) shares_[c].left.store(Share::pack(n * c / chunks, n * (c + 1) / chunks));
+    // A forked child runs every chunk in its one thread, and so takes everything left.
+    const uint64_t margin = pool_.alone() ? 0 : kStealMargin;
     pool_.run([&](int chunk) {
-      for (size_t k = 0; k < chunks; ++k) {
+      Share& own = shares_[static_cast<size_t>(chunk)];
+      for (uint64_t left = own.left.load(std::memory_order_relaxed); Share::front(left) < Share::back(left);) {
+        if (own.left.compare_exchange_weak(left, left + 1)) {
+          job(Share::front(left));
+          left = own.left.load(std::memory_order_relaxed);
+        }
+      }
+      for (size_t k = 1; k < chunks; ++k) {
         Share& share = shares_[(static_cast<size_t>(chunk) + k) % chunks];
-        // A share seen taken is passed by with a read, which leaves its owner's line alone.
-        while (share.next.load(std::memory_order_relaxed) < share.end) {
-          const size_t i = share.next.fetch_add(1);
-          if (i >= share.end) break;
-          job(i);
+        for (uint64_t left = share.left.load(std::memory_order_relaxed);
+             Share::back(left) > Share::front(left) + margin;) {
+          if (share.left.compare_exchange_weak(left, left - Share::kBack)) {
+            job(Share::back(left) - 1);
+            left = share.left.load(std::memory_order_relaxed);
+          }
         }
       }
     });
   }
-  // What is left of each thread's share: the next game that no thread has taken yet.
+  static constexpr uint64_t kStealMargin = 4;
+  // What is left of each thread's share: the games [front, back) that no thread has taken yet,
+  // both in one word so that the owner and another thread never take the same game.
   struct alignas(64) Share {
-    std::atomic<size_t> next{0};
-    size_t end = 0;
+    static constexpr uint64_t kBack = uint64_t{1} << 32;
+    static uint64_t pack(size_t front, size_t back) { return front | back * kBack; }
+    static size_t front(uint64_t left) { return static_cast<size_t>(left & (kBack - 1)); }
+    static size_t back(uint64_t left) { return static_cast<size_t>(left >> 32); }
+    std::atomic<uint64_t> left{0};
   };
   std::vector<Share> shares_;
 
@@ -1048,11 +1102,12 @@ class VectorGames {
     return b;
   }
 
-  // Game i's numbers into the batch, and what its Python objects will need: whether the str of
-  // its text is in the cache and its inventory tuple unchanged. Runs on the pool's threads, which
-  // only read the cache.
+  // Game i's numbers into the batch, and what its Python objects will need: the str of its text
+  // if the cache holds it, and its inventory tuple if that is still right. Runs on the pool's
+  // threads, which only read the cache and the tuples.
   void gather(Batch& b, size_t i) {
     const Observation& o = *observations_[i];
+    const Game& game = *games_[i];
     b.points[i] = o.points;
     b.level[i] = o.level;
     b.hit_points[i] = o.hit_points;
@@ -1060,19 +1115,34 @@ class VectorGames {
     b.moves[i] = o.moves;
     b.won[i] = o.won;
     b.died[i] = o.died;
-    b.seed[i] = static_cast<int64_t>(games_[i]->seed_);
+    b.seed[i] = static_cast<int64_t>(game.seed_);
     b.state_key[i] = signed_key(o.state_key);
-    cached_[i] = texts_.find(o.text);
-    same_inventory_[i] = games_[i]->same_inventory(o) ? 1 : 0;
+    made_[i] = {texts_.find(o.text, TextCache::hash(o.text)),
+                game.same_inventory(o) ? game.inventory_object_.ptr() : nullptr};
   }
 
+  // The texts as a tuple of strs: first those the threads found in the cache, all while the
+  // cache is unchanged, then the others, which change it.
   py::tuple texts() {
-    PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(games_.size()));
+    const size_t n = games_.size();
+    PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(n));
     check(tuple);
     py::tuple owned = py::reinterpret_steal<py::tuple>(tuple);
-    for (size_t i = 0; i < games_.size(); ++i) {
-      PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i),
-                       texts_.get(observations_[i]->text, cached_[i]));
+    bool all_found = true;
+    for (size_t i = 0; i < n; ++i) {
+      if (PyObject* text = made_[i].text) {
+        Py_INCREF(text);
+        PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i), text);
+      } else {
+        all_found = false;
+      }
+    }
+    if (!all_found) {
+      for (size_t i = 0; i < n; ++i) {
+        if (made_[i].text == nullptr) {
+          PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i), texts_.get(observations_[i]->text));
+        }
+      }
     }
     return owned;
   }
@@ -1088,7 +1158,12 @@ class VectorGames {
     for (size_t k = 0; k + 1 < kKeys; ++k) info[keys_[k]] = b.info_arrays[k];
     info[keys_[kKeys - 1]] = new_objects(n, &inventory);
     for (size_t i = 0; i < n; ++i) {
-      inventory[i] = games_[i]->inventory_tuple(*observations_[i], same_inventory_[i] != 0);
+      if (PyObject* items = made_[i].inventory) {
+        Py_INCREF(items);
+        inventory[i] = items;
+      } else {
+        inventory[i] = games_[i]->inventory_tuple(*observations_[i], false);
+      }
     }
     for (size_t k = kKeys; k < keys_.size(); ++k) info[keys_[k]] = mask_;
     return info;
@@ -1100,11 +1175,16 @@ class VectorGames {
   std::vector<char> truncated_;  // ... by max_steps
   std::vector<const Observation*> observations_;
   std::vector<std::string_view> lines_;
-  std::vector<std::string> converted_;    // the lines of a numpy array of fixed-width texts
-  std::vector<TextCache::Found> cached_;  // where each game's text was found in texts_
-  std::vector<char> same_inventory_;      // each game's inventory tuple is still right
+  std::vector<std::string> converted_;  // the lines of a numpy array of fixed-width texts
+  // What the Python objects of game i's last step need, found by the thread that ran it (each
+  // borrowed, or null: made anew).
+  struct Made {
+    PyObject* text = nullptr;       // the str of its text, from texts_
+    PyObject* inventory = nullptr;  // its inventory tuple, still right
+  };
+  std::vector<Made> made_;
   py::array_t<bool> mask_;
-  TextCache texts_{1024};
+  TextCache texts_;
   std::array<py::object, 2 * kKeys> keys_;  // the info's keys and their masks' keys
   Pool pool_;
   bool seeded_ = false;
