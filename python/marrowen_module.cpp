@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -210,8 +209,7 @@ class TextCache {
   // they find stays until the cache next changes.
   PyObject* find(std::string_view text, uint64_t hash) const {
     const Slot& slot = slots_[hash & (slots_.size() - 1)];
-    return slot.object != nullptr && slot.hash == hash && slot.text == text ? slot.object
-                                                                            : nullptr;
+    return slot.object != nullptr && slot.hash == hash && slot.text == text ? slot.object : nullptr;
   }
 
   // A new reference to the str of `text`, made and kept if the cache does not hold it.
@@ -1032,23 +1030,31 @@ class VectorGames {
  private:
   // job(i) for every game, the games split evenly between the threads. Each thread keeps its
   // games from call to call, so that their state stays in its core's caches (handing all the
-  // games out a few at a time to whichever thread was free made the steps slower). A thread done
-  // with its own share takes games from the back of another's while that one has more than a
-  // few left (a fight of thousands of ticks, a thread the system holds back): a game that moves
-  // to another core and back costs several steps' time in cache misses, so threads that end a
-  // little apart, as they always do, leave each other's games alone.
+  // games out a few at a time to whichever thread was free made the steps slower). It takes them
+  // a block at a time: taking one is an atomic operation, which waits for the thread's pending
+  // writes (the results of the games before) to reach the other cores, and a game's results go
+  // to several places that the other threads or the caller had last. A thread done with its
+  // own share takes games one at a time from the back of another's while that one has more than
+  // a block left (a fight of thousands of ticks, a thread the system holds back): a game that
+  // moves to another core and back costs several steps' time in cache misses, so threads that
+  // end a little apart, as they always do, leave each other's games alone.
   template <typename Job>
   void run(const Job& job) {
     const size_t n = games_.size();
     const size_t chunks = static_cast<size_t>(pool_.threads());
-    for (size_t c = 0; c < chunks; ++c) shares_[c].left.store(Share::pack(n * c / chunks, n * (c + 1) / chunks));
+    for (size_t c = 0; c < chunks; ++c) {
+      shares_[c].left.store(Share::pack(n * c / chunks, n * (c + 1) / chunks));
+    }
     // A forked child runs every chunk in its one thread, and so takes everything left.
-    const uint64_t margin = pool_.alone() ? 0 : kStealMargin;
+    const size_t margin = pool_.alone() ? 0 : kBlock;
     pool_.run([&](int chunk) {
       Share& own = shares_[static_cast<size_t>(chunk)];
-      for (uint64_t left = own.left.load(std::memory_order_relaxed); Share::front(left) < Share::back(left);) {
-        if (own.left.compare_exchange_weak(left, left + 1)) {
-          job(Share::front(left));
+      for (uint64_t left = own.left.load(std::memory_order_relaxed);
+           Share::front(left) < Share::back(left);) {
+        const size_t front = Share::front(left);
+        const size_t end = std::min(front + kBlock, Share::back(left));
+        if (own.left.compare_exchange_weak(left, left + (end - front))) {
+          for (size_t i = front; i < end; ++i) job(i);
           left = own.left.load(std::memory_order_relaxed);
         }
       }
@@ -1064,7 +1070,7 @@ class VectorGames {
       }
     });
   }
-  static constexpr uint64_t kStealMargin = 4;
+  static constexpr size_t kBlock = 8;
   // What is left of each thread's share: the games [front, back) that no thread has taken yet,
   // both in one word so that the owner and another thread never take the same game.
   struct alignas(64) Share {
