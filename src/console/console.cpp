@@ -34,6 +34,15 @@ void Console::clear_screen() {
 }
 
 void Console::put(std::string_view text, bool draw) {
+  const ColumnFit fit = fit_columns(text, kScreenWidth - column_ + 1);
+  if (fit.bytes == text.size()) {  // the common case: the text fits on the row
+    if (draw) {
+      write_on_row(text, fit.columns);
+    } else {
+      column_ += fit.columns;
+    }
+    return;
+  }
   column_ = lay_out_wrapped(
       text, column_,
       [&](std::string_view part, int columns) {

@@ -8,12 +8,7 @@
 namespace marrowen {
 
 void PageBuffer::add_rows_up_to(int number) {
-  while (last_row() < number) {
-    if (held() > 0) text_ += '\n';
-    starts_.push_back(text_.size());
-    columns_.push_back(0);
-    if (keep_colours_) colours_.emplace_back();
-  }
+  while (last_row() < number) add_row();
 }
 
 void PageBuffer::write(std::string_view text, int colour) {
@@ -25,16 +20,16 @@ void PageBuffer::write_anywhere(std::string_view text, int colour, int width) {
     add_rows_up_to(cursor_row_);
     const size_t at = index(cursor_row_);
     const int column = cursor_column_ - 1;
-    const int columns = columns_[at];
+    const int columns = rows_[at].columns;
     if (column >= columns) {
       // Past the end of the row: blanks up to the column, then the text.
-      const size_t end = row_end(at) - starts_[at];
+      const size_t end = row_end(at) - rows_[at].start;
       const std::string blanks(static_cast<size_t>(column - columns), ' ');
       replace_in_row(at, end, end, blanks);
       replace_in_row(at, end + blanks.size(), end + blanks.size(), text);
-      columns_[at] = column + width;
+      rows_[at].columns = column + width;
       if (keep_colours_) {
-        colours_[at].resize(static_cast<size_t>(columns_[at]), static_cast<uint8_t>(colour));
+        colours_[at].resize(static_cast<size_t>(rows_[at].columns), static_cast<uint8_t>(colour));
       }
     } else {
       overwrite(at, column, text, width);
@@ -47,10 +42,11 @@ void PageBuffer::write_anywhere(std::string_view text, int colour, int width) {
 }
 
 void PageBuffer::replace_in_row(size_t index, size_t from, size_t to, std::string_view text) {
-  text_.replace(starts_[index] + from, to - from, text);
+  text_.replace(rows_[index].start + from, to - from, text);
   // The rows below move with the bytes.
   const size_t removed = to - from;
-  for (size_t i = index + 1; i < held(); ++i) starts_[i] = starts_[i] - removed + text.size();
+  for (size_t i = index + 1; i < held(); ++i)
+    rows_[i].start = rows_[i].start - removed + text.size();
 }
 
 size_t PageBuffer::split_at_column(size_t index, int column) {
@@ -65,17 +61,17 @@ size_t PageBuffer::split_at_column(size_t index, int column) {
 
 void PageBuffer::overwrite(size_t index, int column, std::string_view text, int width) {
   const size_t from = split_at_column(index, column);
-  const size_t to = column + width >= columns_[index] ? row_end(index) - starts_[index]
-                                                      : split_at_column(index, column + width);
+  RowPlace& place = rows_[index];
+  const size_t to = column + width >= place.columns ? row_end(index) - place.start
+                                                    : split_at_column(index, column + width);
   replace_in_row(index, from, to, text);
-  columns_[index] = std::max(columns_[index], column + width);
-  if (keep_colours_) colours_[index].resize(static_cast<size_t>(columns_[index]));
+  place.columns = std::max(place.columns, column + width);
+  if (keep_colours_) colours_[index].resize(static_cast<size_t>(place.columns));
 }
 
 void PageBuffer::clear() {
   text_.clear();
-  starts_.clear();
-  columns_.clear();
+  rows_.clear();
   colours_.clear();
   first_row_ = 1;
   cursor_row_ = 1;
@@ -88,11 +84,10 @@ void PageBuffer::drop_rows_before(int number) {
   if (count == 0) return;
   // The text of the rows kept moves to the front; the memory of the dropped ones stays for the
   // rows to come.
-  const size_t dropped_bytes = count < held() ? starts_[count] : text_.size();
+  const size_t dropped_bytes = count < held() ? rows_[count].start : text_.size();
   text_.erase(0, dropped_bytes);
-  starts_.erase(starts_.begin(), starts_.begin() + static_cast<long>(count));
-  for (size_t& start : starts_) start -= dropped_bytes;
-  columns_.erase(columns_.begin(), columns_.begin() + static_cast<long>(count));
+  rows_.erase(rows_.begin(), rows_.begin() + static_cast<long>(count));
+  for (RowPlace& place : rows_) place.start -= dropped_bytes;
   if (keep_colours_) colours_.erase(colours_.begin(), colours_.begin() + static_cast<long>(count));
   first_row_ += static_cast<int>(count);
 }

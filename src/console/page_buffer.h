@@ -40,7 +40,11 @@ class PageBuffer {
   void line_feed() {
     ++cursor_row_;
     cursor_column_ = 1;
-    if (cursor_row_ >= first_row_) add_rows_up_to(cursor_row_);
+    if (cursor_row_ == last_row() + 1 && held() > 0) {
+      add_row();  // the common case: on from the last row
+    } else if (cursor_row_ >= first_row_) {
+      add_rows_up_to(cursor_row_);
+    }
   }
   void move_to(int row, int column) {
     cursor_row_ = row;
@@ -56,15 +60,15 @@ class PageBuffer {
   Row row(int number) const {
     const size_t at = index(number);
     Row row;
-    row.text = std::string_view(text_).substr(starts_[at], row_end(at) - starts_[at]);
+    row.text = std::string_view(text_).substr(rows_[at].start, row_end(at) - rows_[at].start);
     if (keep_colours_) row.colours = colours_[at];
-    row.columns = columns_[at];
+    row.columns = rows_[at].columns;
     return row;
   }
   // The text of rows `first` .. `last` (held rows, first <= last), with the LF that ends each
   // row but the last.
   std::string_view rows_text(int first, int last) const {
-    const size_t from = starts_[index(first)];
+    const size_t from = rows_[index(first)].start;
     return std::string_view(text_).substr(from, row_end(index(last)) - from);
   }
 
@@ -72,24 +76,37 @@ class PageBuffer {
   void drop_rows_before(int number);
 
  private:
-  size_t held() const { return columns_.size(); }
-  // Where row `number` is kept in starts_, columns_ and colours_.
+  // Where a row held starts in text_, and the display columns it takes.
+  struct RowPlace {
+    size_t start = 0;
+    int columns = 0;
+  };
+
+  size_t held() const { return rows_.size(); }
+  // Where row `number` is kept in rows_ and colours_.
   size_t index(int number) const { return static_cast<size_t>(number - first_row_); }
   // The byte in text_ just past the text of row `index` (its LF, or the end).
   size_t row_end(size_t index) const {
-    return index + 1 < held() ? starts_[index + 1] - 1 : text_.size();
+    return index + 1 < held() ? rows_[index + 1].start - 1 : text_.size();
   }
   // The cursor is at the end of the last row held: the common case, where pieces are appended.
   bool at_end_of_last_row() const {
-    return held() > 0 && cursor_row_ == last_row() && cursor_column_ - 1 == columns_.back();
+    return held() > 0 && cursor_row_ == last_row() && cursor_column_ - 1 == rows_.back().columns;
   }
   void append_to_last_row(std::string_view text, int colour, int width) {
     text_.append(text);
-    columns_.back() += width;
+    rows_.back().columns += width;
     cursor_column_ += width;
     if (keep_colours_) {
-      colours_.back().resize(static_cast<size_t>(columns_.back()), static_cast<uint8_t>(colour));
+      colours_.back().resize(static_cast<size_t>(rows_.back().columns),
+                             static_cast<uint8_t>(colour));
     }
+  }
+  // An empty row below the last (or the first of all).
+  void add_row() {
+    if (held() > 0) text_ += '\n';
+    rows_.push_back(RowPlace{text_.size(), 0});
+    if (keep_colours_) colours_.emplace_back();
   }
   void write_anywhere(std::string_view text, int colour, int width);
   void add_rows_up_to(int number);
@@ -104,8 +121,7 @@ class PageBuffer {
 
   bool keep_colours_;
   std::string text_;                           // the rows held, each but the last ended by LF
-  std::vector<size_t> starts_;                 // where each row held starts in text_
-  std::vector<int> columns_;                   // the display columns of each row held
+  std::vector<RowPlace> rows_;                 // the rows held, from first_row_ on
   std::vector<std::vector<uint8_t>> colours_;  // each row's colours, when they are kept
   int first_row_ = 1;
   int cursor_row_ = 1;

@@ -1,6 +1,8 @@
 #include "game/status.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <string_view>
 
 namespace marrowen {
@@ -43,13 +45,20 @@ void show_status(GameState& state, Console& console) {
     console.print_text("You are a Knight of Justice.");
     console.end_line();
   }
+  // A bit for each item carried, found once for the three lists.
+  static_assert(kItemCount < 64);
+  uint64_t carried_items = 0;
+  for (int i = 1; i <= kItemCount; ++i) {
+    carried_items |= uint64_t{state.carried[static_cast<size_t>(i)] == 1} << i;
+  }
   for (const InventoryList& list : kLists) {
     if (list.sets_colour) console.set_colour(7);
     console.print_text(list.heading);
     bool shown = false;
-    for (int i = 1; i <= kItemCount; ++i) {
-      if (state.carried[i] != 1 || !list.belongs(state.items[i])) continue;
-      console.print_text(state.items[i].name);
+    for (uint64_t rest = carried_items; rest != 0; rest &= rest - 1) {
+      const int i = std::countr_zero(rest);
+      if (!list.belongs(state.items[static_cast<size_t>(i)])) continue;
+      console.print_text(state.items[static_cast<size_t>(i)].name);
       console.print_text("[");
       console.print_number(i);
       console.print_text("],  ");
