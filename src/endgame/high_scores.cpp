@@ -1,5 +1,6 @@
 #include "endgame/high_scores.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -68,6 +69,10 @@ ScoreFileContents read_locked(ScoreFileSystem& files, const std::string& target,
 }  // namespace
 
 std::string printable_name(std::string_view name) {
+  // Most names are printable ASCII, which stays as it is.
+  if (std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c < 127; })) {
+    return std::string(name);
+  }
   std::string shown;
   while (!name.empty()) {
     const unsigned char c = static_cast<unsigned char>(name.front());
