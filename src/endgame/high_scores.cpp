@@ -47,7 +47,12 @@ std::string_view cut_to_columns(std::string_view text, int columns) {
   int used = 0;
   while (end < text.size()) {
     size_t next = end;
-    const int width = char_columns(next_utf8_char(text, next));
+    int width = 1;
+    if (static_cast<unsigned char>(text[end]) < 0x80) {
+      ++next;  // a byte of ASCII is a character one column wide, taken without decoding
+    } else {
+      width = char_columns(next_utf8_char(text, next));
+    }
     if (used + width > columns) break;
     used += width;
     end = next;
