@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace marrowen {
 
@@ -47,6 +48,21 @@ std::string number_text(double x, int digits) {
   return std::string(buffer, format_number(buffer, x, digits));
 }
 
+namespace {
+
+// A whole number of up to this many digits is exact as a double.
+constexpr size_t kExactDigits = 15;
+
+// The value of a text of at most kExactDigits digits: worked out as an integer, which is exact,
+// so that it is the double the C library would round the text to.
+double whole_number_value(std::string_view digits) {
+  unsigned long long value = 0;
+  for (const char c : digits) value = value * 10 + static_cast<unsigned>(c - '0');
+  return static_cast<double>(value);
+}
+
+}  // namespace
+
 double leading_number(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -55,25 +71,25 @@ double leading_number(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
-  // Collect the digits and the one decimal point, then let the C library round the decimal text
-  // to the nearest double.
-  std::string digits;
+  // The digits and the one decimal point, up to the first character that cannot continue them.
+  const size_t start = i;
   bool seen_point = false;
   bool seen_digit = false;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
-      digits += c;
       seen_digit = true;
     } else if (c == '.' && !seen_point) {
-      digits += c;
       seen_point = true;
     } else {
       break;
     }
   }
   if (!seen_digit) return 0;
-  const double value = std::strtod(digits.c_str(), nullptr);
+  const std::string_view number = text.substr(start, i - start);
+  const double value = seen_point || number.size() > kExactDigits
+                           ? std::strtod(std::string(number).c_str(), nullptr)
+                           : whole_number_value(number);
   return negative ? -value : value;
 }
 

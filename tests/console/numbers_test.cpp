@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace marrowen {
@@ -110,6 +111,20 @@ TEST(NumberText, WholeNumberShortcutAgreesWithTheGeneralWay) {
   EXPECT_EQ(number_text(FLT_MAX), " 3.402823E+38");
   EXPECT_EQ(number_text(-0.00002), "-2E-05");
   EXPECT_EQ(number_text(2.5), " 2.5");
+}
+
+TEST(LeadingNumber, WholeNumbersAndFractionsAsTheCLibraryRoundsThem) {
+  // Whole numbers of up to 15 digits are worked out as integers; longer ones and fractions go
+  // to the C library, and both must give the double nearest the text.
+  for (const char* text : {"0", "007", "123456789012345", "999999999999999", "1234567890123456",
+                           "98765432109876543210", "12345678901234567890123", "0.1", "3.", ".25",
+                           "000000000000000000001", "9007199254740993"}) {
+    EXPECT_EQ(leading_number(text), std::strtod(text, nullptr)) << text;
+    EXPECT_EQ(leading_number(std::string(" -") + text), -std::strtod(text, nullptr)) << text;
+  }
+  EXPECT_EQ(leading_number("12.5.3"), 12.5);
+  EXPECT_EQ(leading_number("."), 0);
+  EXPECT_EQ(leading_number("- 5"), 0);
 }
 
 TEST(NumberArgument, LastCharactersReadAsANumber) {
