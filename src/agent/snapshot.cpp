@@ -425,17 +425,23 @@ struct Checker {
 };
 
 // The words of a state key: every field as a 32-bit word but the generator's words and the move
-// count (the two fields written as words) and the texts, which are put in by put_key_text.
+// count (the two fields written as words) and the texts, which are put in by put_key_text. Each
+// word is written over the one there before, noting whether they differ.
 struct KeyWords {
   uint32_t* p;
-  void number(float f, const Range&, const char*) { *p++ = float_bits(f); }
-  void row(float f, int, const char*) { *p++ = float_bits(f); }
-  void either(float f, int, int, const char*) { *p++ = float_bits(f); }
+  uint32_t differ = 0;  // the bits in which the words written differ from those they replaced
+  void put(uint32_t v) {
+    differ |= *p ^ v;
+    *p++ = v;
+  }
+  void number(float f, const Range&, const char*) { put(float_bits(f)); }
+  void row(float f, int, const char*) { put(float_bits(f)); }
+  void either(float f, int, int, const char*) { put(float_bits(f)); }
   template <class T>
   void choice(T v, unsigned, const char*) {
-    *p++ = static_cast<uint32_t>(v);
+    put(static_cast<uint32_t>(v));
   }
-  void flag(bool b, const char*) { *p++ = b ? 1 : 0; }
+  void flag(bool b, const char*) { put(b ? 1 : 0); }
   void generator_word(uint64_t) {}
   void count(int64_t, int64_t, const char*) {}
 };
@@ -479,16 +485,15 @@ const KeyWordCounts& key_word_counts() {
 }
 
 // A text as its length and four characters a word.
-uint32_t* put_key_text(uint32_t* p, std::string_view text) {
-  *p++ = static_cast<uint32_t>(text.size());
+void put_key_text(KeyWords& words, std::string_view text) {
+  words.put(static_cast<uint32_t>(text.size()));
   for (size_t i = 0; i < text.size(); i += 4) {
     uint32_t packed = 0;
     for (size_t k = 0; k < 4 && i + k < text.size(); ++k) {
       packed |= static_cast<uint32_t>(static_cast<unsigned char>(text[i + k])) << (8 * k);
     }
-    *p++ = packed;
+    words.put(packed);
   }
-  return p;
 }
 
 constexpr uint64_t mix(uint64_t h) {
@@ -642,24 +647,20 @@ uint64_t StateKeys::key(const GameState& state, const SessionRecord& record) {
       }
     }
   }
-  // The rest, and the texts, every time.
-  const size_t size =
-      counts.player + 2 + (state.player_name.size() + 3) / 4 + (state.scroll_answer.size() + 3) / 4;
-  if (words_.size() < size + 8) words_.resize(size + 8);
+  // The rest, and the texts, every time, written over the words of the key before (padded with
+  // zeros to a multiple of eight). A line that changes nothing of the player (a look, a refused
+  // move) leaves them as they were, and the key is the key before.
+  const size_t count = rounded_to_8(counts.player + 2 + (state.player_name.size() + 3) / 4 +
+                                    (state.scroll_answer.size() + 3) / 4);
+  const bool same_size = have_key_ && words_.size() == count;
+  if (!same_size) words_.assign(count, 0);
   KeyWords writer{words_.data()};
   const RandomSource::State no_words{};
   each_player_field(writer, static_cast<const PlayState&>(state), record, no_words);
-  uint32_t* p = put_key_text(words_.data() + counts.player, state.player_name);
-  p = put_key_text(p, state.scroll_answer);
-  const size_t used = static_cast<size_t>(p - words_.data());
-  const size_t count = rounded_to_8(used);
-  std::fill(p, words_.data() + count, 0);
-  // A line that changes nothing of the player (a look, a refused move) gives the words of the
-  // key before, and the same digest.
-  if (!have_key_ || count != last_words_.size() ||
-      std::memcmp(words_.data(), last_words_.data(), count * sizeof(uint32_t)) != 0 ||
-      rooms_digest_ != last_rooms_digest_) {
-    last_words_.assign(words_.data(), words_.data() + count);
+  put_key_text(writer, state.player_name);
+  put_key_text(writer, state.scroll_answer);
+  while (writer.p != words_.data() + count) writer.put(0);
+  if (!same_size || writer.differ != 0 || rooms_digest_ != last_rooms_digest_) {
     last_rooms_digest_ = rooms_digest_;
     last_key_ = mix(mix(rooms_digest_) ^ digest_words(words_.data(), count, 2));
     have_key_ = true;

@@ -50,13 +50,12 @@ class StateKeys {
 
   bool takes_marks_;
   const RoomTable* rooms_of_ = nullptr;  // the table whose marks the keys follow
-  std::vector<uint32_t> words_;          // the fields of the part being digested, a word each
+  std::vector<uint32_t> words_;          // the last key's fields but the rooms', a word each
   // The rooms as the last key found them, each room's digest and their sum.
   std::array<Room, RoomTable::kSize> rooms_{};
   std::array<uint64_t, RoomTable::kSize> room_digests_{};
   uint64_t rooms_digest_ = 0;
-  // The words and the rooms' digest of the last key, and the key.
-  std::vector<uint32_t> last_words_;
+  // The rooms' digest of the last key, and the key.
   uint64_t last_rooms_digest_ = 0;
   uint64_t last_key_ = 0;
   bool have_key_ = false;
