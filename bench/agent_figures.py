@@ -113,11 +113,14 @@ def rate(n, threads, agent):
             if agent:
                 for _ in range(64):
                     valid = np.flatnonzero(env.action_masks())  # row * width + candidate
+                    if valid.size == 0:  # every env resets at this step
+                        env.step(["L"] * n)
+                        continue
                     ends = valid.searchsorted(row_ends)  # where each env's valid ones end
-                    starts = np.concatenate(([0], ends[:-1]))
-                    picks = starts + ((ends - starts) * draw(n)).astype(np.intp)
+                    firsts = np.concatenate(([0], ends[:-1]))
+                    picks = firsts + ((ends - firsts) * draw(n)).astype(np.intp)
                     chosen = valid.take(picks, mode="clip") - row_starts
-                    env.step(lines_of.take(np.where(ends > starts, chosen, width)))
+                    env.step(lines_of.take(np.where(ends > firsts, chosen, width)))
             else:
                 for batch in batches:
                     env.step(batch)
