@@ -212,6 +212,17 @@ class TextCache {
     return slot.object != nullptr && slot.hash == hash && slot.text == text ? slot.object : nullptr;
   }
 
+  // `object`, the str of `text`, kept in place of what its slot held.
+  void keep(std::string_view text, PyObject* object) {
+    const uint64_t h = hash(text);
+    Slot& slot = slots_[h & (slots_.size() - 1)];
+    Py_INCREF(object);
+    Py_XDECREF(slot.object);
+    slot.object = object;
+    slot.hash = h;
+    slot.text = text;
+  }
+
   // A new reference to the str of `text`, made and kept if the cache does not hold it.
   PyObject* get(std::string_view text) {
     const uint64_t h = hash(text);
@@ -661,6 +672,8 @@ class Pool {
   int threads() const { return static_cast<int>(workers_.size()) + 1; }
   // Whether run() runs every chunk in the calling thread: no workers, or a forked child's pool.
   bool alone() const { return workers_.empty() || getpid() != owner_; }
+  // Whether a worker is still in its chunk of the job run() runs (asked from the calling thread).
+  bool workers_busy() const { return left_.load(std::memory_order_acquire) != 0; }
 
   // Runs job(chunk) for chunk 0 .. threads()-1 and returns when all have run. An exception of a
   // chunk is thrown here once all have ended.
@@ -721,12 +734,15 @@ class Pool {
   }
 
   static constexpr std::chrono::microseconds kSpinTime{500};
+
+ public:
   static void relax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
   }
 
+ private:
   pid_t owner_;
   std::vector<std::thread> workers_;
   // Held by pointer: a forked child must not destroy them (destroying a condition variable
@@ -800,6 +816,25 @@ py::object Game::action_mask(const std::string& changes, bool as_array) const {
   return py::reinterpret_steal<py::object>(list);
 }
 
+// The GIL let go, and taken again by this thread for a while where it asks (at the latest when
+// this ends).
+class Unlocked {
+ public:
+  Unlocked() : state_(PyEval_SaveThread()) {}
+  ~Unlocked() { lock(); }
+  Unlocked(const Unlocked&) = delete;
+  Unlocked& operator=(const Unlocked&) = delete;
+  void lock() {
+    if (state_ != nullptr) PyEval_RestoreThread(std::exchange(state_, nullptr));
+  }
+  void unlock() {
+    if (state_ == nullptr) state_ = PyEval_SaveThread();
+  }
+
+ private:
+  PyThreadState* state_;
+};
+
 class VectorGames {
   static constexpr size_t kKeys = 10;  // points .. state_key, then inventory
 
@@ -816,7 +851,7 @@ class VectorGames {
     observations_.assign(count, nullptr);
     truncated_.assign(count, 0);
     lines_.resize(count);
-    made_.resize(count);
+    made_ = std::make_unique<Made[]>(count);
     shares_ = std::vector<Share>(static_cast<size_t>(pool_.threads()));
     // Each game is made by the thread that steps it, so that what it allocates comes from that
     // thread's own arena of the allocator and its steps' allocations take no lock shared with
@@ -878,9 +913,17 @@ class VectorGames {
     py::object held;
     PyObject* const* items = read_lines(actions, held);
     Batch batch = new_batch(true);
+    const size_t n = games_.size();
+    PyObject* texts = PyTuple_New(static_cast<Py_ssize_t>(n));
+    check(texts);
+    py::object owned_texts = py::reinterpret_steal<py::object>(texts);
+    PyObject** inventory = nullptr;
+    py::object inventory_array = new_objects(n, &inventory);
+    const uint64_t call = ++calls_;
+    missed_.clear();
     {
-      py::gil_scoped_release unlocked;
-      run([this, &batch, items](size_t i) {
+      Unlocked gil;
+      const auto job = [this, &batch, items, call](size_t i) {
         Game& game = *games_[i];
         if (ended_[i] != 0) {
           observations_[i] = &game.reset(streams_[i].next());
@@ -898,10 +941,16 @@ class VectorGames {
         batch.terminated[i] = o.done;
         batch.truncated[i] = truncated_[i] != 0;
         gather(batch, i);
-      });
+        made_[i].call.store(call, std::memory_order_release);
+      };
+      run(job, [&] { collect(call, texts, inventory, gil); });
     }
-    return py::make_tuple(texts(), batch.reward_array, batch.terminated_array,
-                          batch.truncated_array, infos(batch));
+    // The texts made anew into the cache, now that no thread reads it.
+    for (const size_t i : missed_) {
+      texts_.keep(observations_[i]->text, PyTuple_GET_ITEM(texts, static_cast<Py_ssize_t>(i)));
+    }
+    return py::make_tuple(owned_texts, batch.reward_array, batch.terminated_array,
+                          batch.truncated_array, info_dict(batch, std::move(inventory_array)));
   }
 
   py::list valid_actions(const std::string& kind) {
@@ -1040,13 +1089,19 @@ class VectorGames {
   // end a little apart, as they always do, leave each other's games alone.
   template <typename Job>
   void run(const Job& job) {
-    const size_t n = games_.size();
+    run(job, [] {});
+  }
+  // The same, the calling thread running `after` once it has run its own games (and, alone,
+  // everyone's), while the others may still be running theirs.
+  template <typename Job, typename After>
+  void run(const Job& job, const After& after) {
     const size_t chunks = static_cast<size_t>(pool_.threads());
     for (size_t c = 0; c < chunks; ++c) {
-      shares_[c].left.store(Share::pack(n * c / chunks, n * (c + 1) / chunks));
+      shares_[c].left.store(Share::pack(share_start(c), share_start(c + 1)));
     }
     // A forked child runs every chunk in its one thread, and so takes everything left.
-    const size_t margin = pool_.alone() ? 0 : kBlock;
+    const bool alone = pool_.alone();
+    const size_t margin = alone ? 0 : kBlock;
     pool_.run([&](int chunk) {
       Share& own = shares_[static_cast<size_t>(chunk)];
       for (uint64_t left = own.left.load(std::memory_order_relaxed);
@@ -1058,6 +1113,11 @@ class VectorGames {
           left = own.left.load(std::memory_order_relaxed);
         }
       }
+      // The calling thread has its own work after its games while the others run theirs.
+      if (chunk == 0 && !alone) {
+        after();
+        return;
+      }
       for (size_t k = 1; k < chunks; ++k) {
         Share& share = shares_[(static_cast<size_t>(chunk) + k) % chunks];
         for (uint64_t left = share.left.load(std::memory_order_relaxed);
@@ -1068,8 +1128,11 @@ class VectorGames {
           }
         }
       }
+      if (chunk == 0) after();
     });
   }
+  // Where share c begins (c = threads: the end).
+  size_t share_start(size_t c) const { return games_.size() * c / shares_.size(); }
   static constexpr size_t kBlock = 8;
   // What is left of each thread's share: the games [front, back) that no thread has taken yet,
   // both in one word so that the owner and another thread never take the same game.
@@ -1123,8 +1186,8 @@ class VectorGames {
     b.died[i] = o.died;
     b.seed[i] = static_cast<int64_t>(game.seed_);
     b.state_key[i] = signed_key(o.state_key);
-    made_[i] = {texts_.find(o.text, TextCache::hash(o.text)),
-                game.same_inventory(o) ? game.inventory_object_.ptr() : nullptr};
+    made_[i].text = texts_.find(o.text, TextCache::hash(o.text));
+    made_[i].inventory = game.same_inventory(o) ? game.inventory_object_.ptr() : nullptr;
   }
 
   // The texts as a tuple of strs: first those the threads found in the cache, all while the
@@ -1158,11 +1221,7 @@ class VectorGames {
   py::dict infos(const Batch& b) {
     const size_t n = games_.size();
     PyObject** inventory = nullptr;
-    PyObject* made = _PyDict_NewPresized(2 * kKeys);
-    check(made);
-    py::dict info = py::reinterpret_steal<py::dict>(made);
-    for (size_t k = 0; k + 1 < kKeys; ++k) info[keys_[k]] = b.info_arrays[k];
-    info[keys_[kKeys - 1]] = new_objects(n, &inventory);
+    py::object inventory_array = new_objects(n, &inventory);
     for (size_t i = 0; i < n; ++i) {
       if (PyObject* items = made_[i].inventory) {
         Py_INCREF(items);
@@ -1171,9 +1230,78 @@ class VectorGames {
         inventory[i] = games_[i]->inventory_tuple(*observations_[i], false);
       }
     }
+    return info_dict(b, std::move(inventory_array));
+  }
+  py::dict info_dict(const Batch& b, py::object inventory_array) {
+    PyObject* made = _PyDict_NewPresized(2 * kKeys);
+    check(made);
+    py::dict info = py::reinterpret_steal<py::dict>(made);
+    for (size_t k = 0; k + 1 < kKeys; ++k) info[keys_[k]] = b.info_arrays[k];
+    info[keys_[kKeys - 1]] = std::move(inventory_array);
     for (size_t k = kKeys; k < keys_.size(); ++k) info[keys_[k]] = mask_;
     return info;
   }
+
+  // The strs of the texts and the inventory tuples of one step (`call`) into `texts` and
+  // `inventory`, made by the calling thread with the GIL as the games end, share by share,
+  // while the other threads still step theirs; the texts missing from the cache are made anew
+  // and noted in missed_ (the cache is left as the threads read it). The GIL is let go again
+  // while no game ends for a while (a long fight), for other Python threads.
+  void collect(uint64_t call, PyObject* texts, PyObject** inventory, Unlocked& gil) {
+    const size_t chunks = static_cast<size_t>(pool_.threads());
+    cursors_.resize(chunks);
+    for (size_t c = 0; c < chunks; ++c) cursors_[c] = share_start(c);
+    size_t left = games_.size();
+    gil.lock();
+    auto idle_since = std::chrono::steady_clock::now();
+    for (int spins = 0; left > 0;) {
+      const bool others_busy = pool_.workers_busy();
+      size_t made = 0;
+      for (size_t c = 0; c < chunks; ++c) {
+        const size_t end = share_start(c + 1);
+        for (size_t& i = cursors_[c];
+             i < end && made_[i].call.load(std::memory_order_acquire) == call; ++i) {
+          collect_one(i, texts, inventory);
+          ++made;
+        }
+      }
+      left -= made;
+      if (made != 0) {
+        spins = 0;
+        continue;
+      }
+      if (!others_busy) break;  // every thread has ended: a game that has not failed
+      Pool::relax();
+      if (++spins % 64 == 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (spins == 64) idle_since = now;
+        if (now - idle_since > kHoldTime) {
+          gil.unlock();
+          while (pool_.workers_busy()) std::this_thread::yield();
+          gil.lock();
+        }
+      }
+    }
+  }
+  void collect_one(size_t i, PyObject* texts, PyObject** inventory) {
+    const Made& made = made_[i];
+    PyObject* text = made.text;
+    if (text != nullptr) {
+      Py_INCREF(text);
+    } else {
+      text = new_text(observations_[i]->text);
+      missed_.push_back(i);
+    }
+    PyTuple_SET_ITEM(texts, static_cast<Py_ssize_t>(i), text);
+    PyObject* items = made.inventory;
+    if (items != nullptr) {
+      Py_INCREF(items);
+    } else {
+      items = games_[i]->inventory_tuple(*observations_[i], false);
+    }
+    inventory[i] = items;
+  }
+  static constexpr std::chrono::microseconds kHoldTime{20};
 
   std::vector<std::unique_ptr<Game>> games_;
   std::vector<SeedStream> streams_;
@@ -1187,8 +1315,13 @@ class VectorGames {
   struct Made {
     PyObject* text = nullptr;       // the str of its text, from texts_
     PyObject* inventory = nullptr;  // its inventory tuple, still right
+    std::atomic<uint64_t> call{0};  // the step whose results these are, set last
   };
-  std::vector<Made> made_;
+  std::unique_ptr<Made[]> made_;
+  uint64_t calls_ = 0;           // steps so far
+  std::vector<size_t> missed_;   // the games whose texts were made anew in this step
+  std::vector<size_t> cursors_;  // the next game of each share whose objects are to be made
+
   py::array_t<bool> mask_;
   TextCache texts_;
   std::array<py::object, 2 * kKeys> keys_;  // the info's keys and their masks' keys
