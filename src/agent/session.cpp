@@ -112,7 +112,10 @@ struct Session::Game {
     if (first_field_view(typed).empty()) {
       throw std::invalid_argument("the name is empty: the game would ask for it again");
     }
-    state = GameState{};
+    // A new game's play part; the world is copied over the last game's, in the strings' own
+    // memory (a whole new GameState would free them and allocate them again).
+    static_cast<PlayState&>(state) = PlayState{};
+    state.command.clear();
     record = SessionRecord{};
     std::string scroll_answer;
     keep_typed(scrolling, scroll_answer);

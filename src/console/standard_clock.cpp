@@ -2,20 +2,22 @@
 
 #include <chrono>
 #include <ctime>
-#include <mutex>
 #include <thread>
 
 namespace marrowen {
 
 namespace {
 
-// std::localtime fills one object for the whole program: its callers take turns.
-std::mutex local_time_turns;
-
+// The local time of `when`, through the reentrant call of the platform: std::localtime fills one
+// object for the whole program, and reads the time zone's file again at every call.
 std::tm local_time(std::time_t when) {
-  const std::lock_guard<std::mutex> turn(local_time_turns);
-  const std::tm* local = std::localtime(&when);
-  return local != nullptr ? *local : std::tm{};
+  std::tm local{};
+#ifdef _WIN32
+  if (localtime_s(&local, &when) != 0) return std::tm{};
+#else
+  if (localtime_r(&when, &local) == nullptr) return std::tm{};
+#endif
+  return local;
 }
 
 }  // namespace
