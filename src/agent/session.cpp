@@ -184,8 +184,9 @@ const Observation& Session::step(std::string_view line) {
   keep_typed(line, g.typed);
   const std::string_view field = g.console.take_typed_line(g.typed);
   g.state.command.assign(field.data(), field.size());
-  g.terminal.flush();
-  g.observation.text.clear();  // the prompt's row with the typed line on it
+  // The prompt's row with the typed line on it is no part of the answer.
+  g.terminal.discard_drawn();
+  g.observation.text.clear();
   dispatch_command(g.state, g.console);
   ++g.record.moves;
   g.run_to_prompt();

@@ -62,6 +62,12 @@ void PlainRowWriter::write_out_and_send(bool finish_last_row) {
   drop_written_rows();
 }
 
+void PlainRowWriter::discard_drawn() {
+  take_finished_rows(false);
+  output_.clear();
+  drop_written_rows();
+}
+
 void PlainRowWriter::send() {
   if (output_.empty()) return;
   sink_->write(output_);

@@ -43,6 +43,8 @@ class PlainRowWriter {
   void send();
   // write_out() and then send(), without copying the rows when nothing else has gathered.
   void write_out_and_send(bool finish_last_row);
+  // What write_out_and_send(false) would send, dropped instead: it counts as written out.
+  void discard_drawn();
   Failure failure() const { return sink_->failure(); }
 
  private:
@@ -84,6 +86,8 @@ class PlainTerminal : public Terminal {
   std::optional<std::string> read_line(size_t max_chars, int column, int colour) override;
   bool echoes_input() const override { return input_->shows_typed_line(); }
   void flush() override;
+  // Drops what a flush would write out now, for a program that does not want it.
+  void discard_drawn() { rows_.discard_drawn(); }
   Failure failure() const override { return rows_.failure(); }
   // Writes out everything, the last row ended as it is at the program's end.
   void finish() { rows_.write_out_and_send(true); }
