@@ -849,7 +849,6 @@ class VectorGames {
     for (size_t i = 0; i < count; ++i) streams_.emplace_back(std::vector<uint32_t>{0});
     ended_.assign(count, 0);
     observations_.assign(count, nullptr);
-    truncated_.assign(count, 0);
     lines_.resize(count);
     made_ = std::make_unique<Made[]>(count);
     shares_ = std::vector<Share>(static_cast<size_t>(pool_.threads()));
@@ -892,7 +891,6 @@ class VectorGames {
       run([this, &batch](size_t i) {
         observations_[i] = &games_[i]->reset(streams_[i].next());
         ended_[i] = 0;
-        truncated_[i] = 0;
         gather(batch, i);
       });
     }
@@ -925,21 +923,21 @@ class VectorGames {
       Unlocked gil;
       const auto job = [this, &batch, items, call](size_t i) {
         Game& game = *games_[i];
+        bool truncated = false;
         if (ended_[i] != 0) {
           observations_[i] = &game.reset(streams_[i].next());
           ended_[i] = 0;
-          truncated_[i] = 0;
         } else {
           const Observation& o = game.step(
               items != nullptr && is_ascii_str(items[i]) ? ascii_line(items[i]) : lines_[i]);
           observations_[i] = &o;
-          truncated_[i] = game.truncated(o) ? 1 : 0;
-          ended_[i] = (o.done || truncated_[i] != 0) ? 1 : 0;
+          truncated = game.truncated(o);
+          ended_[i] = (o.done || truncated) ? 1 : 0;
         }
         const Observation& o = *observations_[i];
         batch.rewards[i] = o.reward;  // 0 for a game just reset
         batch.terminated[i] = o.done;
-        batch.truncated[i] = truncated_[i] != 0;
+        batch.truncated[i] = truncated;
         gather(batch, i);
         made_[i].call.store(call, std::memory_order_release);
       };
@@ -1305,8 +1303,9 @@ class VectorGames {
 
   std::vector<std::unique_ptr<Game>> games_;
   std::vector<SeedStream> streams_;
-  std::vector<char> ended_;      // the episode ended at the last step: the next one resets
-  std::vector<char> truncated_;  // ... by max_steps
+  // The episode ended at the last step: the next one resets. A word each, so that threads
+  // stepping neighbouring games seldom share a cache line of them.
+  std::vector<uint64_t> ended_;
   std::vector<const Observation*> observations_;
   std::vector<std::string_view> lines_;
   std::vector<std::string> converted_;  // the lines of a numpy array of fixed-width texts
