@@ -65,7 +65,7 @@ constexpr int64_t kMostMoves = INT64_MAX;
 // phoenix's numbers are not among them: they follow from its rebirths. Of the exits only those that
 // the locks open change.
 template <class Fields, class Play, class Record, class Words>
-void each_player_field(Fields& f, Play& play, Record& record, Words& words) {
+void each_player_field_but_the_locks(Fields& f, Play& play, Record& record, Words& words) {
   f.row(play.current_room, kRoomCount, "the room");
   f.row(play.described_room, kRoomCount, "the room described last");
   f.choice(play.game_over, static_cast<unsigned>(GameOver::kQuit), "the end of the adventure");
@@ -88,10 +88,21 @@ void each_player_field(Fields& f, Play& play, Record& record, Words& words) {
   f.number(play.merlin_visits, kMerlinVisits, "Merlin's visits");
   f.number(play.phoenix_rebirths, kRebirths, "the phoenix's rebirths");
   f.row(play.foe, kMonsterCount, "the last foe");
+}
+
+// The exits that the locks open, which close the player's part.
+template <class Fields, class Play>
+void each_locked_exit(Fields& f, Play& play) {
   for (const LockedExit& exit : locked_exits()) {
     f.either(play.rooms[static_cast<size_t>(exit.room)].exits[static_cast<size_t>(exit.exit)],
              exit.room, exit.leads_to, "a locked exit");
   }
+}
+
+template <class Fields, class Play, class Record, class Words>
+void each_player_field(Fields& f, Play& play, Record& record, Words& words) {
+  each_player_field_but_the_locks(f, play, record, words);
+  each_locked_exit(f, play);
 }
 
 // CREATE stores only numbers that name a row, fractions such as 0.5 included.
@@ -627,11 +638,27 @@ void write_snapshot(const GameState& state, const RandomSource& random, const Se
   put_le(out.data() + size - kChecksumBytes, checksum);
 }
 
+// The rooms that hold a locked exit, as the rooms table marks them.
+const RoomTable::Marks& lock_rooms() {
+  static const RoomTable::Marks rooms = [] {
+    RoomTable::Marks marks{};
+    for (const LockedExit& exit : locked_exits()) {
+      const auto r = static_cast<size_t>(exit.room);
+      marks[r / 64] |= uint64_t{1} << (r % 64);
+    }
+    return marks;
+  }();
+  return rooms;
+}
+
 uint64_t StateKeys::key(const GameState& state, const SessionRecord& record) {
   const KeyWordCounts& counts = key_word_counts();
   // The rooms' digest is the sum of each room's, made with the room's number; few lines change a
   // room, so a room's digest is made again only when the table has marked it since the last key
   // and its bytes have changed. Keys of another table than the last one's start afresh.
+  // The locked exits' words, which the player's part ends with, are read again only when a
+  // lock's room is marked too.
+  bool locks_marked = true;
   if (!takes_marks_ || rooms_of_ != &state.rooms) {
     if (takes_marks_) {
       state.rooms.take_marks();  // every room is looked at now
@@ -640,12 +667,18 @@ uint64_t StateKeys::key(const GameState& state, const SessionRecord& record) {
     for (size_t r = 0; r < RoomTable::kSize; ++r) digest_room(state.rooms[r], r);
   } else {
     const RoomTable::Marks marks = state.rooms.take_marks();
+    locks_marked = false;
     for (size_t w = 0; w < marks.size(); ++w) {
+      locks_marked |= (marks[w] & lock_rooms()[w]) != 0;
       for (uint64_t bits = marks[w]; bits != 0; bits &= bits - 1) {
         const size_t r = w * 64 + static_cast<size_t>(std::countr_zero(bits));
         if (!same_bytes(rooms_[r], state.rooms[r])) digest_room(state.rooms[r], r);
       }
     }
+  }
+  if (locks_marked || !have_key_) {
+    KeyWords locks{lock_words_.data()};
+    each_locked_exit(locks, state);
   }
   // The rest, and the texts, every time, written over the words of the key before (padded with
   // zeros to a multiple of eight). A line that changes nothing of the player (a look, a refused
@@ -656,7 +689,8 @@ uint64_t StateKeys::key(const GameState& state, const SessionRecord& record) {
   if (!same_size) words_.assign(count, 0);
   KeyWords writer{words_.data()};
   const RandomSource::State no_words{};
-  each_player_field(writer, static_cast<const PlayState&>(state), record, no_words);
+  each_player_field_but_the_locks(writer, static_cast<const PlayState&>(state), record, no_words);
+  for (const uint32_t word : lock_words_) writer.put(word);
   put_key_text(writer, state.player_name);
   put_key_text(writer, state.scroll_answer);
   while (writer.p != words_.data() + count) writer.put(0);

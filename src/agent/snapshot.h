@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/locks.h"
 #include "console/random.h"
 #include "world/game_state.h"
 
@@ -51,6 +52,7 @@ class StateKeys {
   bool takes_marks_;
   const RoomTable* rooms_of_ = nullptr;  // the table whose marks the keys follow
   std::vector<uint32_t> words_;          // the last key's fields but the rooms', a word each
+  std::array<uint32_t, kLockedExitCount> lock_words_{};  // the locked exits' among them
   // The rooms as the last key found them, each room's digest and their sum.
   std::array<Room, RoomTable::kSize> rooms_{};
   std::array<uint64_t, RoomTable::kSize> room_digests_{};

@@ -247,7 +247,8 @@ inline int row_or_zero(double number, int count) {
 [[noreturn]] void throw_room_outside_map();
 
 inline size_t room_row(double number) {
-  if (!is_row(number, kRoomCount)) [[unlikely]] throw_room_outside_map();
+  if (!is_row(number, kRoomCount)) [[unlikely]]
+    throw_room_outside_map();
   return static_cast<size_t>(to_index(number));
 }
 

@@ -250,7 +250,8 @@ TEST(Session, TellsASearchWhatIsCarriedTheStateKeyAndTheSeed) {
 
 // The key a session keeps up from step to step looks again only at the rooms written since the
 // key before: along games of random lines that change the state (thefts, unlocked doors, kills,
-// floods, developer mode's objects) and restores, it is always the key worked out afresh.
+// floods, developer mode's objects), every lock opened, and restores, it is always the key
+// worked out afresh.
 TEST(Session, KeysKeptUpStepByStepAreTheKeysWorkedOutAfresh) {
   Session::Options keyed;
   keyed.state_keys = true;
@@ -269,16 +270,32 @@ TEST(Session, KeysKeptUpStepByStepAreTheKeysWorkedOutAfresh) {
       if (step == 40) back = session.snapshot();
       std::string_view line = actions[pick() % actions.size()];
       if (line == "QUIT") line = "L";
-      const Observation& o = step == 100 && !back.empty() ? session.restore(back)
-                                                            : session.step(line);
+      const Observation& o =
+          step == 100 && !back.empty() ? session.restore(back) : session.step(line);
       Session fresh;
       fresh.restore(session.snapshot());
-      ASSERT_EQ(o.state_key, fresh.state_key()) << "seed " << seed << " step " << step << " "
-                                                << line;
+      ASSERT_EQ(o.state_key, fresh.state_key())
+          << "seed " << seed << " step " << step << " " << line;
       ++checked;
     }
   }
   EXPECT_GT(checked, 2000);
+  // Every lock opened, one after another, by the developer's own hand.
+  Session session(keyed);
+  session.reset(1, "WABEK472");
+  for (const std::string_view line :
+       {"72",       "OBJ",      "GOTO 025", "UNLOCK",   "GOTO 103", "UNLOCK",   "GOTO 039",
+        "UNLOCK",   "GOTO 088", "UNLOCK",   "GOTO 090", "UNLOCK",   "GOTO 011", "UNLOCK",
+        "GOTO 034", "UNLOCK",   "GOTO 030", "UNLOCK",   "GOTO 017", "UNLOCK"}) {
+    const uint64_t before = session.observation().state_key;
+    const Observation& o = session.step(line);
+    Session fresh;
+    fresh.restore(session.snapshot());
+    ASSERT_EQ(o.state_key, fresh.state_key()) << line;
+    if (line == "UNLOCK") {
+      EXPECT_NE(o.state_key, before) << o.text;
+    }
+  }
 }
 
 // The snapshot of the session's game with `change` made to it first, its checksum right: a
