@@ -841,7 +841,7 @@ class VectorGames {
  public:
   VectorGames(size_t count, const std::string& name, const std::string& scrolling,
               std::optional<long> max_steps, int threads)
-      : texts_(std::max<size_t>(4096, 16 * count)),
+      : texts_(std::max<size_t>(8192, 32 * count)),
         pool_(std::max(1, std::min<int>(threads, static_cast<int>(std::max<size_t>(count, 1))))) {
     if (count == 0) throw py::value_error("num_envs must be at least 1");
     if (threads < 1) throw py::value_error("threads must be at least 1");
@@ -1322,6 +1322,9 @@ class VectorGames {
   std::vector<size_t> cursors_;  // the next game of each share whose objects are to be made
 
   py::array_t<bool> mask_;
+  // The strs of the games' recent texts, some 32 slots a game: 448 games stepped together along a
+  // script found a fifth of their texts missing from 1024 slots and 3% from 16384, and each one
+  // missing is a str made by the calling thread alone, with the GIL.
   TextCache texts_;
   std::array<py::object, 2 * kKeys> keys_;  // the info's keys and their masks' keys
   Pool pool_;
