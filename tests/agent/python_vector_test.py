@@ -81,6 +81,26 @@ class VectorEnvTest(unittest.TestCase):
         self.assertTrue(any(step[2] for row in runs for step in row))
         self.assertTrue(any(step[3] for row in runs for step in row))
 
+    def test_many_games_on_many_threads_give_one_threads_results(self):
+        # The games of the second thread's share fight the elf of the hallway (thousands of
+        # ticks a step) while the others look around: the other threads take games of that
+        # share, and the calling thread makes results while others still run. Lines of a list
+        # and of a tuple, ASCII or not.
+        n = 96
+        fights = ["KILL 9" if 24 <= i < 48 else "L" for i in range(n)]
+        steps = [["GET"] * n, ["N"] * n] + [fights] * 3 + [actions_at(s, n) for s in range(12)]
+        steps.append(tuple(["naïve", "N"] * (n // 2)))
+        runs = []
+        for threads in (1, 4):
+            vector = marrowen.VectorEnv(n, seed=1, threads=threads, max_steps=12)
+            first = vector.reset()
+            results = [vector.step(lines) for lines in steps]
+            runs.append([first[0]] + [(o, list(r), list(t), list(u),
+                                      {k: list(map(value, v)) for k, v in i.items()})
+                                     for o, r, t, u, i in results])
+        self.assertTrue(any("You attack an elf" in o for o in runs[1][3][0]))
+        self.assertEqual(runs[0], runs[1])
+
     def test_results_are_arrays_and_infos_have_their_masks(self):
         vector = marrowen.VectorEnv(3, seed=1)
         observations, infos = vector.reset()
