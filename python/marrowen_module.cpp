@@ -775,8 +775,9 @@ py::object new_array(size_t n, T** data) {
 py::object new_objects(size_t n, PyObject*** data) {
   auto& api = py::detail::npy_api::get();
   Py_intptr_t shape[1] = {static_cast<Py_intptr_t>(n)};
-  PyObject* array = api.PyArray_NewFromDescr_(api.PyArray_Type_, py::dtype("O").release().ptr(), 1,
-                                              shape, nullptr, nullptr, 0, nullptr);
+  PyObject* array = api.PyArray_NewFromDescr_(
+      api.PyArray_Type_, api.PyArray_DescrFromType_(py::detail::npy_api::NPY_OBJECT_), 1, shape,
+      nullptr, nullptr, 0, nullptr);
   check(array);
   *data = reinterpret_cast<PyObject**>(py::detail::array_proxy(array)->data);
   for (size_t i = 0; i < n; ++i) Py_XDECREF((*data)[i]);  // numpy's own filling, if any
@@ -1234,9 +1235,12 @@ class VectorGames {
     PyObject* made = _PyDict_NewPresized(2 * kKeys);
     check(made);
     py::dict info = py::reinterpret_steal<py::dict>(made);
-    for (size_t k = 0; k + 1 < kKeys; ++k) info[keys_[k]] = b.info_arrays[k];
-    info[keys_[kKeys - 1]] = std::move(inventory_array);
-    for (size_t k = kKeys; k < keys_.size(); ++k) info[keys_[k]] = mask_;
+    const auto set = [made](const py::object& key, const py::object& value) {
+      if (PyDict_SetItem(made, key.ptr(), value.ptr()) != 0) throw py::error_already_set();
+    };
+    for (size_t k = 0; k + 1 < kKeys; ++k) set(keys_[k], b.info_arrays[k]);
+    set(keys_[kKeys - 1], inventory_array);
+    for (size_t k = kKeys; k < keys_.size(); ++k) set(keys_[k], mask_);
     return info;
   }
 
