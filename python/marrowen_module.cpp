@@ -1255,7 +1255,7 @@ class VectorGames {
     for (size_t c = 0; c < chunks; ++c) cursors_[c] = share_start(c);
     size_t left = games_.size();
     gil.lock();
-    auto idle_since = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point idle_since;  // read only once it has waited a while
     for (int spins = 0; left > 0;) {
       const bool others_busy = pool_.workers_busy();
       size_t made = 0;
