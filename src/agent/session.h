@@ -63,7 +63,7 @@ class Session {
     // The date of the high-score entries, and the seed of reset_seeded_by_clock(); not owned.
     // Without one the date is 01-01-00 and the time of day midnight.
     Clock* clock = nullptr;
-    // Whether every observation carries its state key. Working it out costs about a quarter of a
+    // Whether every observation carries its state key. Working it out costs about a sixth of a
     // step, so it is off unless asked for: a program that wants a key for every state turns it
     // on, one that wants keys now and then asks state_key().
     bool state_keys = false;

@@ -69,7 +69,11 @@ void each_player_field_but_the_locks(Fields& f, Play& play, Record& record, Word
   f.row(play.current_room, kRoomCount, "the room");
   f.row(play.described_room, kRoomCount, "the room described last");
   f.choice(play.game_over, static_cast<unsigned>(GameOver::kQuit), "the end of the adventure");
-  for (auto& carried : play.carried) f.number(carried, Range{0, 1, true}, "a carried flag");
+  if constexpr (requires { f.all_carried(play.carried); }) {
+    f.all_carried(play.carried);  // a visitor that can take the flags at once (the key) does
+  } else {
+    for (auto& carried : play.carried) f.number(carried, Range{0, 1, true}, "a carried flag");
+  }
   for (auto& word : words) f.generator_word(word);
   f.count(record.moves, kMostMoves, "the move count");
   f.flag(record.done, "the game's end");
@@ -455,6 +459,16 @@ struct KeyWords {
   void flag(bool b, const char*) { put(b ? 1 : 0); }
   void generator_word(uint64_t) {}
   void count(int64_t, int64_t, const char*) {}
+  // The carried flags, a float's bits a word as number() puts them, compared and copied whole.
+  void all_carried(const std::array<float, kItemCount + 1>& carried) {
+    constexpr size_t kBytes = sizeof carried;
+    static_assert(kBytes == (kItemCount + 1) * sizeof(uint32_t));
+    if (std::memcmp(p, carried.data(), kBytes) != 0) {
+      differ |= 1;
+      std::memcpy(p, carried.data(), kBytes);
+    }
+    p += carried.size();
+  }
 };
 
 struct KeyWordCounter {
