@@ -94,9 +94,12 @@ core = min(os.sched_getaffinity(0))
 def rate(n, threads, agent):
     env = marrowen.VectorEnv(n, seed=1998, name=name, scrolling=scrolling, threads=threads)
     env.reset()
-    # Env i plays the lines one after another from its own place in them, i/n of the way in, as
-    # the single env plays them from the start.
-    starts = [i * len(lines) // n for i in range(n)]
+    # Env i plays the lines one after another from its own place in them, as the single env
+    # plays them from the start. The places are spread evenly over the lines, and those of each
+    # thread's share of 64 envs over all of them, not over one stretch (stretches differ in
+    # cost: fights, long rooms), so that the threads' figure measures the threads.
+    shares = n // 64
+    starts = [((i % 64) * shares + i // 64) * len(lines) // n for i in range(n)]
     batches = [tuple(lines[(starts[i] + b) % len(lines)] for i in range(n)) for b in range(512)]
     if agent:
         # A random agent: each env's line drawn uniformly among its valid actions, for all envs
