@@ -98,6 +98,17 @@ const GameState& world_as_loaded() {
   return *loaded;
 }
 
+// The maker's name, the first values of the world data, read once too; apart from the rest, so
+// that the title screens do not wait for the whole world to be read (a game that ends at its
+// first prompt never reads it).
+const std::string& credit_as_loaded() {
+  static const std::string credit = [] {
+    WorldDataReader reader(world_data_text());
+    return load_credit(reader);
+  }();
+  return credit;
+}
+
 // The world and the first state, once the name and the screen answer are in: the steps that a
 // new game for the tests shares with a game started from the title screens. The tables come from
 // the world read once, but for the loading trace, which shows the rooms as they are read.
@@ -144,7 +155,7 @@ void print_banner(Console& console) {
 }
 
 void load_new_game(GameState& state, std::string_view player_name, std::string_view scroll_answer) {
-  state.credit = world_as_loaded().credit;
+  state.credit = credit_as_loaded();
   set_player_name(state, player_name);
   state.scroll_answer = std::string(scroll_answer);
   set_up_world(state, nullptr);
@@ -174,7 +185,7 @@ void open_game(GameState& state, Console& console, const GameOptions& options) {
   console.random().seed_with(options.seed ? *options.seed : seed_from_clock(console.clock()));
   // 2-4. Colour and the credit text.
   console.set_colour(7);
-  state.credit = world_as_loaded().credit;
+  state.credit = credit_as_loaded();
 
   // 5. The first title screen, with a warning under the title when the window is too small
   // (on the blank row, so that the rest stays where it is).
