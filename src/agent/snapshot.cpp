@@ -460,9 +460,11 @@ struct KeyWords {
   void generator_word(uint64_t) {}
   void count(int64_t, int64_t, const char*) {}
   // The carried flags, a float's bits a word as number() puts them, compared and copied whole.
+  // The words are the floats' bytes, so comparing bytes is comparing the words.
   void all_carried(const std::array<float, kItemCount + 1>& carried) {
     constexpr size_t kBytes = sizeof carried;
     static_assert(kBytes == (kItemCount + 1) * sizeof(uint32_t));
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     if (std::memcmp(p, carried.data(), kBytes) != 0) {
       differ |= 1;
       std::memcpy(p, carried.data(), kBytes);
