@@ -32,6 +32,13 @@ try:
 except ImportError:
     _gym = None
 
+if _gym is not None:
+    # The attribute in which Gymnasium's Env keeps the registration record that an env was made
+    # from (an EnvSpec), named as Gymnasium's own class names it: its checker makes the env anew
+    # from that record in each render mode.
+    _RECORD_ATTRIBUTE = next(name for name, kind in _gym.Env.__annotations__.items()
+                             if str(kind).startswith("EnvSpec"))
+
 __version__ = _core.__version__
 __all__ = ["Env", "VectorEnv", "Text", "ENV_ID", "CANDIDATE_ACTIONS", "ACTION_CHARSET",
            "OBSERVATION_CHARSET", "MAX_LINE_LENGTH", "MAX_OBSERVATION_LENGTH"]
@@ -211,11 +218,10 @@ class Env(_EnvBase):
         self._np_random_seed = None
         self._stream = None  # the seed generator where numpy is not installed
         if _gym is not None and ENV_ID in _gym.registry:
-            # Gymnasium's record of how to make this very env again, under the attribute name
-            # its protocol reads (its checker makes the env anew in each render mode).
-            self.spec = _dataclasses.replace(
+            # Gymnasium's record of how to make this very env again.
+            setattr(self, _RECORD_ATTRIBUTE, _dataclasses.replace(
                 _gym.registry[ENV_ID],
-                kwargs={"seed": seed, "name": name, "scrolling": scrolling, "max_steps": max_steps})
+                kwargs={"seed": seed, "name": name, "scrolling": scrolling, "max_steps": max_steps}))
 
     # ---- the environment protocol ----
 
@@ -340,8 +346,6 @@ class Env(_EnvBase):
         def unwrapped(self):
             return self
 
-        spec = None  # Gymnasium's attribute: no registration record without Gymnasium
-
         def __enter__(self):
             return self
 
@@ -448,7 +452,6 @@ class VectorEnv(_VectorBase):
 
     if _gym is None:
         closed = False
-        spec = None  # Gymnasium's attribute: no registration record without Gymnasium
 
         def close(self, **kwargs):
             self.closed = True
