@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/numbers.h"
 #include "devmode/developer.h"
@@ -84,29 +85,38 @@ void set_row_zero_and_modes(GameState& state) {
   }
 }
 
+// The maker's name, the first values of the world data, read once for all games, and a reader
+// standing just past it, from which the rest of the world is read. The name is read apart from
+// the rest so that the title screens do not wait for the whole world to be read (a game that
+// ends at its first prompt never reads it).
+struct CreditRead {
+  std::string credit;
+  WorldDataReader rest;
+};
+
+const CreditRead& credit_read() {
+  static const CreditRead read = [] {
+    WorldDataReader reader(world_data_text());
+    std::string credit = load_credit(reader);
+    return CreditRead{std::move(credit), reader};
+  }();
+  return read;
+}
+
+const std::string& credit_as_loaded() { return credit_read().credit; }
+
 // The world as the world data gives it, read once for all games: reading it (thousands of
 // numbers, each parsed from its text) costs several times what the rest of a new game does, and
 // a program that plays many games, such as an agent's, would read it again for each.
 const GameState& world_as_loaded() {
   static const GameState* const loaded = [] {
     auto* state = new GameState;  // kept for the life of the program
-    WorldDataReader reader(world_data_text());
-    state->credit = load_credit(reader);
+    state->credit = credit_as_loaded();
+    WorldDataReader reader = credit_read().rest;
     load_world(reader, *state);
     return state;
   }();
   return *loaded;
-}
-
-// The maker's name, the first values of the world data, read once too; apart from the rest, so
-// that the title screens do not wait for the whole world to be read (a game that ends at its
-// first prompt never reads it).
-const std::string& credit_as_loaded() {
-  static const std::string credit = [] {
-    WorldDataReader reader(world_data_text());
-    return load_credit(reader);
-  }();
-  return credit;
 }
 
 // The world and the first state, once the name and the screen answer are in: the steps that a
@@ -115,8 +125,7 @@ const std::string& credit_as_loaded() {
 void set_up_world(GameState& state, const LoadTrace& trace) {
   state.current_room = 1;
   if (trace) {
-    WorldDataReader reader(world_data_text());
-    load_credit(reader);
+    WorldDataReader reader = credit_read().rest;
     load_world(reader, state, trace);
   } else {
     const GameState& loaded = world_as_loaded();
