@@ -214,28 +214,20 @@ class TextCache {
 
   // `object`, the str of `text`, kept in place of what its slot held.
   void keep(std::string_view text, PyObject* object) {
-    const uint64_t h = hash(text);
-    Slot& slot = slots_[h & (slots_.size() - 1)];
     Py_INCREF(object);
-    Py_XDECREF(slot.object);
-    slot.object = object;
-    slot.hash = h;
-    slot.text = text;
+    put(text, hash(text), object);
   }
 
   // A new reference to the str of `text`, made and kept if the cache does not hold it.
   PyObject* get(std::string_view text) {
     const uint64_t h = hash(text);
-    Slot& slot = slots_[h & (slots_.size() - 1)];
-    if (slot.object == nullptr || slot.hash != h || slot.text != text) {
-      PyObject* made = new_text(text);
-      Py_XDECREF(slot.object);
-      slot.object = made;
-      slot.hash = h;
-      slot.text = text;
+    PyObject* object = find(text, h);
+    if (object == nullptr) {
+      object = new_text(text);
+      put(text, h, object);
     }
-    Py_INCREF(slot.object);
-    return slot.object;
+    Py_INCREF(object);
+    return object;
   }
 
  private:
@@ -244,6 +236,15 @@ class TextCache {
     PyObject* object = nullptr;
     std::string text;
   };
+  // `object` (a reference the slot takes over), the str of `text` of hash `h`, in the slot of
+  // that hash, in place of what it held.
+  void put(std::string_view text, uint64_t h, PyObject* object) {
+    Slot& slot = slots_[h & (slots_.size() - 1)];
+    Py_XDECREF(slot.object);
+    slot.object = object;
+    slot.hash = h;
+    slot.text = text;
+  }
   std::vector<Slot> slots_;
 };
 
